@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that are missing for a task: "run" (build and start) or "test"
+# (build, run the test suite under a virtual display, check the packaging). Sourced by run.sh
+# and test.sh; safe to run again: it installs only what is not there yet.
+set -eu
+
+korvelin_packages() {
+    echo build-essential cmake pkg-config libwxgtk3.2-dev libcrypto++-dev
+    if [ "$1" = test ]; then
+        echo libgtk-3-dev libgtest-dev xvfb xauth x11-utils xclip \
+            binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file
+    fi
+}
+
+korvelin_install_deps() {
+    missing=""
+    for package in $(korvelin_packages "$1"); do
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+        case "$status" in
+            *"install ok installed"*) ;;
+            *) missing="$missing $package" ;;
+        esac
+    done
+    [ -z "$missing" ] && return 0
+
+    echo "Installing:$missing"
+    as_root=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Run as root, or install sudo, to install:$missing" >&2; exit 1; }
+        as_root=sudo
+    fi
+    $as_root apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
+}

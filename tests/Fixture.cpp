@@ -1,0 +1,305 @@
+#include "tests/Fixture.h"
+
+#include "app/MainFrame.h"
+#include "panel/DragAndDropFile.h"
+#include "panel/Ids.h"
+#include "panel/SingleFilePanel.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+namespace
+{
+std::mutex g_logMutex;
+std::vector<LoggedMessage> g_logged;
+int g_realDialogsAllowed = 0;
+
+// Replaces the toolkit's message boxes for logged errors, which would wait for a user.
+class CapturingLog : public wxLog
+{
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        std::fprintf(stderr, "[log %lu] %s\n", static_cast<unsigned long>(level), msg.utf8_str().data());
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logged.push_back({level, msg});
+    }
+};
+
+// The last line of defence: a modal dialog that no test expects fails that test and is
+// answered at once, so that nothing ever waits for a user who is not there. Hooks registered
+// later (wxTEST_DIALOG) are asked first.
+class RefuseUnexpectedDialogs : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (g_realDialogsAllowed > 0)
+            return wxID_NONE;
+        wxString what = dialog->GetTitle();
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+            what = message->GetCaption() + ": " + message->GetMessage();
+        ADD_FAILURE() << "unexpected modal dialog: " << what.utf8_str().data();
+        return wxID_CANCEL;
+    }
+};
+
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        wxLog::SetActiveTarget(new CapturingLog);
+        wxLog::SetLogLevel(wxLOG_Info);
+        m_dialogs.Register();
+        return true;
+    }
+
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override
+    {
+        ADD_FAILURE() << "toolkit assertion at " << wxString(file).utf8_str().data() << ":" << line << " in "
+                      << wxString(func).utf8_str().data() << ": " << wxString(cond).utf8_str().data() << " "
+                      << wxString(msg).utf8_str().data();
+    }
+
+private:
+    RefuseUnexpectedDialogs m_dialogs;
+};
+
+template <typename T>
+T* ChildAs(const wxWindowList& children, std::size_t index)
+{
+    if (index >= children.size())
+        return nullptr;
+    auto it = children.begin();
+    std::advance(it, index);
+    return dynamic_cast<T*>(*it);
+}
+
+PanelControls FindControls(SingleFilePanel* panel)
+{
+    const wxWindowList& c = panel->GetChildren();
+    PanelControls controls;
+    controls.typeLabel = ChildAs<wxStaticText>(c, 0);
+    controls.hashType = ChildAs<wxComboBox>(c, 1);
+    controls.pathLabel = ChildAs<wxStaticText>(c, 2);
+    controls.path = ChildAs<wxTextCtrl>(c, 3);
+    controls.browse = ChildAs<wxButton>(c, 4);
+    controls.resultLabel = ChildAs<wxStaticText>(c, 5);
+    controls.result = ChildAs<wxTextCtrl>(c, 6);
+    controls.copy = ChildAs<wxButton>(c, 7);
+    controls.progressLabel = ChildAs<wxStaticText>(c, 8);
+    controls.gauge = ChildAs<wxGauge>(c, 9);
+    controls.calculate = ChildAs<wxButton>(c, 10);
+    controls.notice = ChildAs<wxStaticText>(c, 11);
+    controls.home = ChildAs<wxHyperlinkCtrl>(c, 12);
+    controls.donate = ChildAs<wxHyperlinkCtrl>(c, 13);
+    return controls;
+}
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+void PumpEvents()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop != nullptr)
+        loop->DispatchTimeout(5);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+bool WaitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return predicate();
+        PumpEvents();
+    }
+    return true;
+}
+
+std::vector<LoggedMessage> TakeLoggedMessages()
+{
+    wxLog::FlushActive();
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::vector<LoggedMessage> taken;
+    taken.swap(g_logged);
+    return taken;
+}
+
+AllowRealDialogs::AllowRealDialogs()
+{
+    ++g_realDialogsAllowed;
+}
+
+AllowRealDialogs::~AllowRealDialogs()
+{
+    --g_realDialogsAllowed;
+}
+
+WorkerEventLog::WorkerEventLog(SingleFilePanel* panel)
+{
+    // Bound handlers run before the panel's event table; OnThread skips the event on to it.
+    panel->Bind(wxEVT_THREAD, &WorkerEventLog::OnThread, this);
+}
+
+void WorkerEventLog::OnThread(wxThreadEvent& event)
+{
+    event.Skip();
+    events.push_back({event.GetId(), event.GetInt(), event.GetString()});
+    if (onEvent)
+        onEvent(events.back());
+}
+
+bool WorkerEventLog::Finished() const
+{
+    return !events.empty() && (events.back().id == ID_WORKER_FAILED || events.back().value >= 100);
+}
+
+std::vector<int> WorkerEventLog::ProgressValues() const
+{
+    std::vector<int> values;
+    for (const Record& r : events)
+        if (r.id == ID_WORKER_EVENT && r.value < 100)
+            values.push_back(r.value);
+    return values;
+}
+
+void KorvelinTest::SetUp()
+{
+    TakeLoggedMessages();
+    char pattern[] = "/tmp/korvelin-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_tempDir = pattern;
+
+    auto* frame = new MainFrame("Korvelin");
+    m_frame = frame;
+    frame->Show(true);
+    m_panel = dynamic_cast<SingleFilePanel*>(frame->GetChildren().GetFirst()->GetData());
+    ASSERT_NE(m_panel, nullptr);
+    m_controls = FindControls(m_panel);
+    ASSERT_NE(m_controls.donate, nullptr) << "the panel does not have its fourteen controls in order";
+    ASSERT_TRUE(WaitFor([frame] { return frame->IsShownOnScreen(); }));
+}
+
+void KorvelinTest::TearDown()
+{
+    m_log.reset();
+    if (m_frame)
+        CloseFrame();
+    if (!m_tempDir.empty())
+        std::system(("rm -rf '" + m_tempDir + "'").c_str());
+    for (const LoggedMessage& m : TakeLoggedMessages())
+        if (m.level <= wxLOG_Warning)
+            ADD_FAILURE() << "a message was logged that the test did not take: " << m.text.utf8_str().data();
+}
+
+void KorvelinTest::Click(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void KorvelinTest::SetPath(const wxString& path)
+{
+    auto* target = dynamic_cast<DragAndDropFile*>(m_panel->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString names;
+    names.Add(path);
+    if (!target->OnDropFiles(0, 0, names))
+        m_controls.path->ChangeValue(path); // not a regular file: put it there as it is
+}
+
+void KorvelinTest::ChooseAlgorithm(const wxString& name)
+{
+    ASSERT_TRUE(m_controls.hashType->SetStringSelection(name));
+}
+
+WorkerEventLog& KorvelinTest::Calculate(const wxString& path, const wxString& algorithm)
+{
+    SetPath(path);
+    ChooseAlgorithm(algorithm);
+    m_log = std::make_unique<WorkerEventLog>(m_panel);
+    Click(m_controls.calculate);
+    WorkerEventLog* log = m_log.get();
+    EXPECT_TRUE(WaitFor([log] { return log->Finished(); }, 120s)) << "the worker did not finish";
+    return *m_log;
+}
+
+void KorvelinTest::CloseFrame()
+{
+    MainFrame* frame = m_frame;
+    if (frame == nullptr)
+        return;
+    frame->Close();
+    EXPECT_TRUE(WaitFor([this] { return !m_frame; }, 10s)) << "the window was not destroyed";
+}
+
+std::string KorvelinTest::TempPath(const std::string& name) const
+{
+    return m_tempDir + "/" + name;
+}
+
+std::string KorvelinTest::MakeFile(const std::string& name, long long size) const
+{
+    const std::string path = TempPath(name);
+    std::ofstream out(path, std::ios::binary);
+    unsigned int state = 12345u + static_cast<unsigned int>(size);
+    std::vector<char> block(65536);
+    for (long long written = 0; written < size;)
+    {
+        for (char& c : block)
+        {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        const long long n = std::min<long long>(size - written, static_cast<long long>(block.size()));
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        written += n;
+    }
+    return path;
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot run " + command);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+std::string ReferenceDigest(const std::string& algorithm, const std::string& path)
+{
+    const std::string tool = algorithm == "MD5" ? "md5sum" : "sha1sum";
+    std::string line = RunCommand(tool + " '" + path + "'");
+    std::string digest = line.substr(0, line.find(' '));
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+    return digest;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The shared test fixture: one application object for the whole run, a fresh main window per
+// test, and helpers that run the real event loop until a condition holds.
+
+#include <gtest/gtest.h>
+
+#include <wx/event.h>
+#include <wx/log.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MainFrame;
+class SingleFilePanel;
+class wxButton;
+class wxComboBox;
+class wxGauge;
+class wxHyperlinkCtrl;
+class wxStaticText;
+class wxTextCtrl;
+class wxThreadEvent;
+
+using namespace std::chrono_literals;
+
+// Runs the event loop (toolkit events, queued events, idle processing) until the predicate
+// holds or the timeout passes; returns the predicate's last value.
+bool WaitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 20s);
+// One round of the event loop, waiting at most a few milliseconds for something to happen.
+void PumpEvents();
+
+// What the toolkit logged, as the user would have been told it.
+struct LoggedMessage
+{
+    wxLogLevel level;
+    wxString text;
+};
+std::vector<LoggedMessage> TakeLoggedMessages();
+
+// Lets a real modal dialog be shown (instead of being refused as unexpected) while alive.
+class AllowRealDialogs
+{
+public:
+    AllowRealDialogs();
+    ~AllowRealDialogs();
+    AllowRealDialogs(const AllowRealDialogs&) = delete;
+    AllowRealDialogs& operator=(const AllowRealDialogs&) = delete;
+};
+
+// The panel's controls in the order of creation, found through the toolkit as a user's
+// assistive technology would find them.
+struct PanelControls
+{
+    wxStaticText* typeLabel = nullptr;
+    wxComboBox* hashType = nullptr;
+    wxStaticText* pathLabel = nullptr;
+    wxTextCtrl* path = nullptr;
+    wxButton* browse = nullptr;
+    wxStaticText* resultLabel = nullptr;
+    wxTextCtrl* result = nullptr;
+    wxButton* copy = nullptr;
+    wxStaticText* progressLabel = nullptr;
+    wxGauge* gauge = nullptr;
+    wxButton* calculate = nullptr;
+    wxStaticText* notice = nullptr;
+    wxHyperlinkCtrl* home = nullptr;
+    wxHyperlinkCtrl* donate = nullptr;
+};
+
+// Every worker event that reached the panel, in the order the panel received them. The panel
+// still handles each event after it has been recorded.
+class WorkerEventLog : public wxEvtHandler
+{
+public:
+    struct Record
+    {
+        int id;
+        int value;
+        wxString text;
+    };
+
+    explicit WorkerEventLog(SingleFilePanel* panel);
+
+    // True once a completion or failure event arrived.
+    bool Finished() const;
+    std::vector<int> ProgressValues() const;
+
+    std::vector<Record> events;
+    // Called on the main thread for every event, after it has been recorded.
+    std::function<void(const Record&)> onEvent;
+
+private:
+    void OnThread(wxThreadEvent& event);
+};
+
+class KorvelinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MainFrame* Frame() const { return m_frame; }
+    SingleFilePanel* Panel() const { return m_panel; }
+    const PanelControls& Controls() const { return m_controls; }
+
+    // Sends the button's own click event, as a click on an enabled button does.
+    static void Click(wxButton* button);
+    // Puts a path into the path box, as a drop of that one file does.
+    void SetPath(const wxString& path);
+    void ChooseAlgorithm(const wxString& name);
+    // Sets the path and the algorithm, presses Calculate and waits for the worker's last event.
+    WorkerEventLog& Calculate(const wxString& path, const wxString& algorithm);
+    // Closes the window through its close event and waits until the toolkit has deleted it.
+    void CloseFrame();
+    bool FrameGone() const { return !m_frame; }
+
+    // A path inside this test's own temporary folder.
+    std::string TempPath(const std::string& name) const;
+    // Writes a file of the given size with varied bytes (not sparse) and returns its path.
+    std::string MakeFile(const std::string& name, long long size) const;
+
+private:
+    wxWeakRef<MainFrame> m_frame;
+    SingleFilePanel* m_panel = nullptr;
+    PanelControls m_controls;
+    std::unique_ptr<WorkerEventLog> m_log;
+    std::string m_tempDir;
+};
+
+// What md5sum or sha1sum print for the file, upper-cased: the reference digest.
+std::string ReferenceDigest(const std::string& algorithm, const std::string& path);
+// Runs a shell command and returns its standard output.
+std::string RunCommand(const std::string& command);

@@ -1,0 +1,238 @@
+// The main window and the panel as a user first sees them.
+
+#include "tests/Fixture.h"
+
+#include "app/MainFrame.h"
+#include "panel/Ids.h"
+#include "panel/SingleFilePanel.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/iconbndl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+#include <gtk/gtk.h>
+
+namespace
+{
+using WindowTest = KorvelinTest;
+
+// The control that holds the keyboard focus, as the toolkit's native widgets see it: a list
+// passes the focus to a part of its own, which the portable focus query does not name.
+wxWindow* FocusedControl(wxWindow* frame)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame->GetHandle()));
+    if (focus == nullptr)
+        return nullptr;
+    for (wxWindow* child : frame->GetChildren().GetFirst()->GetData()->GetChildren())
+    {
+        GtkWidget* widget = child->GetHandle();
+        if (widget == focus || gtk_widget_is_ancestor(focus, widget))
+            return child;
+    }
+    return nullptr;
+}
+
+TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
+{
+    MainFrame* frame = Frame();
+    EXPECT_EQ(frame->GetTitle(), "Korvelin");
+    EXPECT_EQ(frame->GetName(), "frame");
+    EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
+
+    const wxSize size = frame->GetSize();
+    const wxSize minimum = frame->GetMinSize();
+    EXPECT_EQ(size.x, std::max(550, minimum.x));
+    EXPECT_EQ(size.y, minimum.y) << "the height is the fitted one, which is also the minimum";
+    EXPECT_LT(minimum.x, 550);
+    // The fitted size is what the panel's layout asks for.
+    EXPECT_EQ(minimum, frame->GetSizer()->ComputeFittingWindowSize(frame));
+
+    const wxRect area = wxDisplay(frame).GetClientArea();
+    const wxPoint position = frame->GetPosition();
+    EXPECT_NEAR(position.x, area.x + (area.width - size.x) / 2, 1);
+    EXPECT_NEAR(position.y, area.y + (area.height - size.y) / 2, 1);
+
+    const wxIconBundle icons = frame->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 6u);
+    std::vector<int> sizes;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i)
+    {
+        const wxIcon icon = icons.GetIconByIndex(i);
+        EXPECT_EQ(icon.GetWidth(), icon.GetHeight());
+        EXPECT_EQ(icon.GetDepth(), 32);
+        sizes.push_back(icon.GetWidth());
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{256, 128, 64, 48, 32, 16}));
+}
+
+TEST_F(WindowTest, RefusesToShrinkBelowTheFittedSize)
+{
+    MainFrame* frame = Frame();
+    const wxSize minimum = frame->GetMinSize();
+    frame->SetSize(100, 40);
+    WaitFor([frame, minimum] { return frame->GetSize() == minimum; }, 2s);
+    EXPECT_EQ(frame->GetSize(), minimum);
+}
+
+TEST_F(WindowTest, PanelStartsIdleWithEveryControlInPlace)
+{
+    const PanelControls& c = Controls();
+    EXPECT_EQ(Panel()->GetName(), "panel");
+    EXPECT_TRUE(Panel()->HasFlag(wxTAB_TRAVERSAL));
+
+    EXPECT_EQ(c.typeLabel->GetLabel(), "Type:");
+    EXPECT_EQ(c.pathLabel->GetLabel(), "File Path:");
+    EXPECT_EQ(c.resultLabel->GetLabel(), "Result:");
+    EXPECT_EQ(c.progressLabel->GetLabel(), "Progress");
+
+    EXPECT_EQ(c.hashType->GetId(), ID_HASH_TYPE);
+    EXPECT_TRUE(c.hashType->HasFlag(wxCB_READONLY));
+    EXPECT_EQ(c.hashType->GetCount(), 2u);
+    EXPECT_EQ(c.hashType->GetString(0), "MD5");
+    EXPECT_EQ(c.hashType->GetString(1), "SHA1");
+    EXPECT_EQ(c.hashType->GetSelection(), 0);
+    EXPECT_EQ(c.hashType->GetValue(), "MD5");
+
+    for (wxTextCtrl* box : {c.path, c.result})
+    {
+        EXPECT_TRUE(box->IsEmpty());
+        EXPECT_FALSE(box->IsEditable());
+        EXPECT_TRUE(box->IsSingleLine());
+    }
+
+    EXPECT_EQ(c.browse->GetId(), ID_BROWSE);
+    EXPECT_EQ(c.browse->GetLabel(), "Browse...");
+    EXPECT_TRUE(c.browse->IsEnabled());
+    EXPECT_EQ(c.copy->GetId(), ID_COPY_RESULT);
+    EXPECT_EQ(c.copy->GetLabel(), "Copy Result");
+    EXPECT_FALSE(c.copy->IsEnabled());
+    EXPECT_EQ(c.calculate->GetId(), ID_CALCULATE);
+    EXPECT_EQ(c.calculate->GetLabel(), "Calculate");
+    EXPECT_TRUE(c.calculate->IsEnabled());
+
+    EXPECT_EQ(c.gauge->GetRange(), 100);
+    EXPECT_EQ(c.gauge->GetValue(), 0);
+    EXPECT_TRUE(c.gauge->HasFlag(wxGA_HORIZONTAL));
+
+    EXPECT_FALSE(c.notice->GetLabel().empty());
+    EXPECT_EQ(c.home->GetURL(), "https://korvelin.example/");
+    EXPECT_EQ(c.home->GetLabel(), "https://korvelin.example/");
+    EXPECT_EQ(c.donate->GetURL(), "https://korvelin.example/donate.html");
+    EXPECT_EQ(c.donate->GetLabel(), "Donate");
+
+    EXPECT_EQ(Panel()->GetFilePath(), "");
+    EXPECT_EQ(Panel()->GetHashType(), "MD5");
+}
+
+TEST_F(WindowTest, GridHasThreeColumnsAndTheNoticeRowSitsBelowAtTheLeft)
+{
+    wxSizer* outer = Panel()->GetSizer();
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->GetItemCount(), 2u);
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(outer->GetItem(size_t{0})->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 3);
+    EXPECT_EQ(grid->GetVGap(), 9);
+    EXPECT_EQ(grid->GetHGap(), 6);
+    EXPECT_TRUE(grid->IsColGrowable(1));
+    EXPECT_FALSE(grid->IsColGrowable(0));
+    EXPECT_FALSE(grid->IsColGrowable(2));
+    EXPECT_EQ(grid->GetItemCount(), 12u);
+
+    const PanelControls& c = Controls();
+    // Row by row, each label is left of its field, which is left of its button.
+    const std::vector<std::vector<wxWindow*>> rows = {
+        {c.pathLabel, c.path, c.browse}, {c.resultLabel, c.result, c.copy}, {c.progressLabel, c.gauge, c.calculate}};
+    int previousBottom = c.hashType->GetRect().GetBottom();
+    for (const auto& row : rows)
+    {
+        EXPECT_LT(row[0]->GetRect().GetRight(), row[1]->GetRect().GetLeft());
+        EXPECT_LT(row[1]->GetRect().GetRight(), row[2]->GetRect().GetLeft());
+        EXPECT_GT(row[1]->GetRect().GetTop(), previousBottom);
+        previousBottom = row[1]->GetRect().GetBottom();
+    }
+    EXPECT_GT(c.notice->GetRect().GetTop(), c.calculate->GetRect().GetBottom());
+    EXPECT_LT(c.notice->GetRect().GetRight(), c.home->GetRect().GetLeft());
+    EXPECT_LT(c.home->GetRect().GetRight(), c.donate->GetRect().GetLeft());
+    EXPECT_EQ(c.notice->GetPosition().x, 6) << "3 pixels of the row plus 3 of the notice";
+}
+
+TEST_F(WindowTest, WideningWidensOnlyTheMiddleColumn)
+{
+    const PanelControls& c = Controls();
+    const std::vector<wxWindow*> growing = {c.hashType, c.path, c.result, c.gauge};
+    const std::vector<wxWindow*> fixed = {c.typeLabel, c.pathLabel, c.resultLabel, c.progressLabel,
+                                          c.browse,    c.copy,      c.calculate,   c.notice};
+    std::vector<wxRect> before;
+    for (wxWindow* w : growing)
+        before.push_back(w->GetRect());
+    for (wxWindow* w : fixed)
+        before.push_back(w->GetRect());
+
+    const wxSize size = Frame()->GetSize();
+    Frame()->SetSize(size.x + 200, size.y);
+    ASSERT_TRUE(WaitFor([&] { return c.path->GetRect().width == before[1].width + 200; }, 3s));
+
+    for (size_t i = 0; i < growing.size(); ++i)
+    {
+        EXPECT_EQ(growing[i]->GetRect().width, before[i].width + 200) << i;
+        EXPECT_EQ(growing[i]->GetRect().x, before[i].x) << i;
+    }
+    for (size_t i = 0; i < fixed.size(); ++i)
+    {
+        const wxRect now = fixed[i]->GetRect();
+        const wxRect then = before[growing.size() + i];
+        EXPECT_EQ(now.GetSize(), then.GetSize()) << i;
+        const bool isButton = dynamic_cast<wxButton*>(fixed[i]) != nullptr;
+        EXPECT_EQ(now.x, then.x + (isButton ? 200 : 0)) << i;
+    }
+}
+
+TEST_F(WindowTest, GetHashTypeFollowsTheSelection)
+{
+    const PanelControls& c = Controls();
+    c.hashType->SetSelection(1);
+    EXPECT_EQ(Panel()->GetHashType(), "SHA1");
+    c.hashType->SetSelection(0);
+    EXPECT_EQ(Panel()->GetHashType(), "MD5");
+}
+
+TEST_F(WindowTest, TabMovesThroughTheControlsInOrderAndSkipsADisabledButton)
+{
+    const PanelControls& c = Controls();
+    wxUIActionSimulator keyboard;
+    // With no window manager the keyboard follows the pointer.
+    keyboard.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s));
+    c.path->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.path; }, 3s));
+
+    // Copy Result is disabled at start; the labels, the notice and the gauge take no focus. The
+    // list's native widget has two parts that each take the focus (its text and its button), so
+    // a control may keep the focus for more than one Tab.
+    const std::vector<wxWindow*> expected = {c.browse, c.result, c.calculate, c.home, c.donate, c.hashType, c.path};
+    wxWindow* current = c.path;
+    for (wxWindow* next : expected)
+    {
+        for (int press = 0; press < 3 && FocusedControl(Frame()) == current; ++press)
+        {
+            keyboard.Char(WXK_TAB);
+            WaitFor([&] { return FocusedControl(Frame()) != current; }, 1s);
+        }
+        wxWindow* focused = FocusedControl(Frame());
+        ASSERT_EQ(focused, next) << "expected " << next->GetClassInfo()->GetClassName()
+                                 << " to take the focus next, not "
+                                 << (focused ? focused->GetClassInfo()->GetClassName() : L"nothing");
+        current = next;
+    }
+}
+} // namespace

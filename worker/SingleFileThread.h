@@ -1,0 +1,46 @@
+#pragma once
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <cstddef>
+
+class SingleFilePanel;
+
+// Size of each piece read from the file and fed to the hash.
+constexpr std::size_t READ_CHUNK_SIZE = 4096;
+
+// Hashes the file chosen in a panel on a thread of its own and reports to that panel through
+// queued thread events: progress (0-99), completion (100 and the digest text) or failure.
+// Detached: the toolkit deletes it when Entry returns, and its destructor empties the panel's
+// worker slot.
+class SingleFileThread : public wxThread
+{
+public:
+    // Runs on the main thread: takes the panel's path and algorithm name as its own copies, so
+    // that the thread never reads a control.
+    SingleFileThread(SingleFilePanel* panel, int eventId);
+    ~SingleFileThread() override;
+
+    SingleFileThread(const SingleFileThread&) = delete;
+    SingleFileThread& operator=(const SingleFileThread&) = delete;
+
+    // True once the body is over and the thread is on its way to deletion. Read it only while
+    // holding the panel's worker lock.
+    bool HasFinished() const { return m_finished; }
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    ExitCode Hash();
+    ExitCode Fail(const wxString& reason);
+    void Post(int id, int value, const wxString& text);
+    void MarkFinished();
+
+    SingleFilePanel* m_panel = nullptr;
+    int m_eventId = 0;
+    wxString m_filePath;
+    wxString m_hashType;
+    bool m_finished = false; // guarded by the panel's m_workerLock
+};
