@@ -9,7 +9,6 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/modalhook.h>
@@ -116,27 +115,6 @@ PanelControls FindControls(SingleFilePanel* panel)
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
-void PumpEvents()
-{
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop != nullptr)
-        loop->DispatchTimeout(5);
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool WaitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return predicate();
-        PumpEvents();
-    }
-    return true;
-}
 
 std::vector<LoggedMessage> TakeLoggedMessages()
 {

@@ -3,11 +3,19 @@
 // The shared test fixture: one application object for the whole run, a fresh main window per
 // test, and helpers that run the real event loop until a condition holds.
 
+#include "tests/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/event.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/weakref.h>
+
+// Dialog expectations that are not met fail the running test instead of asserting.
+class GTestModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
+#include <wx/testing.h>
 
 #include <chrono>
 #include <functional>
@@ -25,13 +33,64 @@ class wxStaticText;
 class wxTextCtrl;
 class wxThreadEvent;
 
-using namespace std::chrono_literals;
+class GTestModalHook : public wxTestingModalHook
+{
+public:
+    using wxTestingModalHook::wxTestingModalHook;
 
-// Runs the event loop (toolkit events, queued events, idle processing) until the predicate
-// holds or the timeout passes; returns the predicate's last value.
-bool WaitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 20s);
-// One round of the event loop, waiting at most a few milliseconds for something to happen.
-void PumpEvents();
+protected:
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_str().data(); }
+};
+
+// A message box with exactly this text (or, with Containing(), text that contains it), caption,
+// button and icon style and parent (nullptr: none); answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    ExpectMessage(const wxString& message, const wxString& caption, long style, wxWindow* parent)
+        : m_message(message), m_caption(caption), m_style(style), m_parent(parent)
+    {
+        m_description = "message box \"" + message + "\"";
+    }
+
+    ExpectMessage Containing() const
+    {
+        ExpectMessage e(*this);
+        e.m_exact = false;
+        return e;
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        if (m_exact)
+        {
+            EXPECT_EQ(dialog->GetMessage(), m_message);
+        }
+        else
+        {
+            EXPECT_NE(dialog->GetMessage().find(m_message), wxString::npos) << dialog->GetMessage().utf8_str().data();
+        }
+        EXPECT_EQ(dialog->GetCaption(), m_caption);
+        EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK | wxCENTRE), m_style);
+        // A modal dialog is parented to the top-level window of the window it was given; one
+        // given no parent is parented to the application's top window, so only the first case
+        // can be told apart.
+        if (m_parent != nullptr)
+        {
+            EXPECT_EQ(dialog->GetParent(), wxGetTopLevelParent(m_parent));
+        }
+        return wxID_OK;
+    }
+
+private:
+    wxString m_message;
+    wxString m_caption;
+    long m_style = 0;
+    wxWindow* m_parent = nullptr;
+    bool m_exact = true;
+};
+
 
 // What the toolkit logged, as the user would have been told it.
 struct LoggedMessage

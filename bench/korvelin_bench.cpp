@@ -1,0 +1,318 @@
+// Prints how long a user waits for a digest, side by side with the plain work underneath it:
+//   (a) the whole path in the real window: Calculate pressed -> the digest in the result box,
+//       with the worker posting to the event loop of the main thread;
+//   (b) a plain loop of 4096-byte read() calls into the same Crypto++ hash;
+//   (c) md5sum or sha1sum.
+// Also: the peak resident memory of (a) for a 1 GiB file and for a 4 GiB sparse file, the
+// longest stall of the main thread's event loop while hashing, and how long closing the
+// window during a calculation takes. Needs a display (scripts/bench.sh provides one).
+
+#include "app/MainFrame.h"
+#include "panel/Ids.h"
+#include "panel/SingleFilePanel.h"
+#include "tests/EventLoop.h"
+#include "worker/Digest.h"
+#include "worker/SingleFileThread.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        SetExitOnFrameDelete(false);
+        return true;
+    }
+};
+
+// The longest gap between ticks of a 5 ms timer on the main thread, beyond its period.
+class StallMeter : public wxTimer
+{
+public:
+    void Start() { m_last = Clock::now(), m_worst = {}, wxTimer::Start(kPeriodMs); }
+    double WorstMs()
+    {
+        wxTimer::Stop();
+        return std::chrono::duration<double, std::milli>(m_worst).count();
+    }
+    void Notify() override
+    {
+        const auto now = Clock::now();
+        m_worst = std::max(m_worst, now - m_last - std::chrono::milliseconds(kPeriodMs));
+        m_last = now;
+    }
+
+private:
+    static constexpr int kPeriodMs = 5;
+    Clock::time_point m_last;
+    Clock::duration m_worst{};
+};
+
+// Peak resident memory since the last reset, in MiB.
+double PeakRssMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct GuiRun
+{
+    double seconds = 0;
+    double stallMs = 0;
+    double peakMiB = 0;
+    std::string digest;
+};
+
+wxWindow* Child(wxWindow* panel, std::size_t index)
+{
+    return panel->GetChildren()[index];
+}
+
+// (a): a fresh window, the file chosen, Calculate pressed; until the result box shows the digest.
+GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
+{
+    auto* frame = new MainFrame("Korvelin");
+    frame->Show();
+    WaitFor([frame] { return frame->IsShownOnScreen(); }, 5s);
+    wxWindow* panel = frame->GetChildren()[0];
+    static_cast<wxTextCtrl*>(Child(panel, 3))->ChangeValue(path);
+    static_cast<wxComboBox*>(Child(panel, 1))->SetStringSelection(algorithm);
+    auto* result = static_cast<wxTextCtrl*>(Child(panel, 6));
+    wxWindow* calculate = wxWindow::FindWindowById(ID_CALCULATE, panel);
+
+    GuiRun run;
+    StallMeter stalls;
+    ResetPeakRss();
+    stalls.Start();
+    const auto start = Clock::now();
+    wxCommandEvent click(wxEVT_BUTTON, ID_CALCULATE);
+    click.SetEventObject(calculate);
+    calculate->ProcessWindowEvent(click);
+    WaitFor([result] { return !result->IsEmpty(); }, 600s);
+    run.seconds = Seconds(Clock::now() - start);
+    run.stallMs = stalls.WorstMs();
+    run.peakMiB = PeakRssMiB();
+    run.digest = result->GetValue().ToStdString();
+
+    wxWeakRef<wxFrame> alive(frame);
+    frame->Close();
+    WaitFor([&alive] { return !alive; }, 10s);
+    return run;
+}
+
+// (b): the same hash over plain read() calls of the same piece size.
+double RunReadLoop(const std::string& path, const std::string& algorithm, std::string* digestText)
+{
+    const auto start = Clock::now();
+    const int fd = open(path.c_str(), O_RDONLY);
+    Digest digest(algorithm);
+    std::vector<unsigned char> buffer(READ_CHUNK_SIZE);
+    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+        digest.Update(buffer.data(), static_cast<std::size_t>(n));
+    *digestText = digest.Finish();
+    close(fd);
+    return Seconds(Clock::now() - start);
+}
+
+// (c): the system's own tool, as a separate process.
+double RunTool(const std::string& path, const std::string& algorithm)
+{
+    const char* tool = algorithm == "MD5" ? "md5sum" : "sha1sum";
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execlp(tool, tool, path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return Seconds(Clock::now() - start);
+}
+
+void MakeRandomFile(const std::string& path, long long size)
+{
+    std::ofstream out(path, std::ios::binary);
+    std::vector<unsigned long long> block(1 << 17);
+    unsigned long long state = 0x9E3779B97F4A7C15ull;
+    for (long long written = 0; written < size; written += static_cast<long long>(block.size() * 8))
+    {
+        for (auto& word : block)
+        {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            word = state;
+        }
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+    }
+}
+
+void MakeSparseFile(const std::string& path, long long size)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    if (fd < 0 || ftruncate(fd, size) != 0 || pwrite(fd, "Korvelin", 8, size - 8) != 8)
+        std::perror(path.c_str());
+    close(fd);
+}
+
+struct Row
+{
+    GuiRun gui;
+    double loop = 1e9;
+    double tool = 1e9;
+};
+
+// The best of several interleaved runs of (a), (b) and (c): the least disturbed by the rest of
+// a shared machine.
+Row Measure(const std::string& path, const std::string& algorithm, int repetitions)
+{
+    Row row;
+    row.gui.seconds = 1e9;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        GuiRun gui = RunInWindow(path, algorithm);
+        std::string loopDigest;
+        row.loop = std::min(row.loop, RunReadLoop(path, algorithm, &loopDigest));
+        row.tool = std::min(row.tool, RunTool(path, algorithm));
+        if (gui.digest != loopDigest)
+            std::printf("  MISMATCH: window %s, read loop %s\n", gui.digest.c_str(), loopDigest.c_str());
+        row.gui.stallMs = std::max(row.gui.stallMs, gui.stallMs);
+        row.gui.peakMiB = std::max(row.gui.peakMiB, gui.peakMiB);
+        if (gui.seconds < row.gui.seconds)
+            row.gui.seconds = gui.seconds;
+    }
+    return row;
+}
+
+void PrintRow(const char* file, const std::string& algorithm, const Row& r)
+{
+    std::printf("%-14s %-5s %9.3f %9.3f %9.3f %7.3f %7.3f %10.1f %10.1f\n", file, algorithm.c_str(), r.gui.seconds,
+                r.loop, r.tool, r.gui.seconds / r.loop, r.gui.seconds / r.tool, r.gui.peakMiB, r.gui.stallMs);
+}
+
+// Closing the window while a calculation runs: from the close request until the window is gone.
+double MeasureClose(const std::string& path)
+{
+    auto* frame = new MainFrame("Korvelin");
+    frame->Show();
+    WaitFor([frame] { return frame->IsShownOnScreen(); }, 5s);
+    wxWindow* panel = frame->GetChildren()[0];
+    static_cast<wxTextCtrl*>(Child(panel, 3))->ChangeValue(path);
+    bool progressed = false;
+    panel->Bind(wxEVT_THREAD, [&progressed](wxThreadEvent& e) {
+        progressed = true;
+        e.Skip();
+    });
+    wxWindow* calculate = wxWindow::FindWindowById(ID_CALCULATE, panel);
+    wxCommandEvent click(wxEVT_BUTTON, ID_CALCULATE);
+    click.SetEventObject(calculate);
+    calculate->ProcessWindowEvent(click);
+    WaitFor([&progressed] { return progressed; }, 10s);
+
+    wxWeakRef<wxFrame> alive(frame);
+    const auto start = Clock::now();
+    frame->Close();
+    WaitFor([&alive] { return !alive; }, 10s);
+    return Seconds(Clock::now() - start) * 1000.0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir = "/tmp";
+    int repetitions = 3;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--dir")
+            dir = argv[i + 1];
+        else if (option == "--repetitions")
+            repetitions = std::max(1, std::atoi(argv[i + 1]));
+    }
+
+    wxApp::SetInstance(new BenchApp);
+    int fakeArgc = 1;
+    if (!wxEntryStart(fakeArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "cannot start the toolkit (is there a display?)\n");
+        return 2;
+    }
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+
+        const std::string oneGiB = dir + "/korvelin-bench-1GiB";
+        const std::string fourGiB = dir + "/korvelin-bench-4GiB-sparse";
+        std::printf("Preparing %s and %s...\n", oneGiB.c_str(), fourGiB.c_str());
+        std::fflush(stdout);
+        MakeRandomFile(oneGiB, 1LL << 30);
+        MakeSparseFile(fourGiB, (4LL << 30) + 4097);
+        std::string ignored;
+        // Into the page cache, which for the sparse file means 4 GiB of zeroed pages.
+        RunReadLoop(oneGiB, "SHA1", &ignored);
+        RunReadLoop(fourGiB, "SHA1", &ignored);
+
+        std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum\n"
+                    "best of %d interleaved runs; peak RSS and event-loop stall are those of (a)\n\n",
+                    repetitions);
+        std::printf("%-14s %-5s %9s %9s %9s %7s %7s %10s %10s\n", "file", "algo", "(a) s", "(b) s", "(c) s", "a/b",
+                    "a/c", "peak MiB", "stall ms");
+        for (const std::string algorithm : {"MD5", "SHA1"})
+        {
+            PrintRow("1 GiB", algorithm, Measure(oneGiB, algorithm, repetitions));
+            std::fflush(stdout);
+            PrintRow("4 GiB sparse", algorithm, Measure(fourGiB, algorithm, 1));
+            std::fflush(stdout);
+        }
+
+        double worstClose = 0;
+        for (int i = 0; i < 5; ++i)
+            worstClose = std::max(worstClose, MeasureClose(oneGiB));
+        std::printf("\nclosing the window during a calculation (1 GiB, MD5), worst of 5: %.1f ms\n", worstClose);
+
+        std::remove(oneGiB.c_str());
+        std::remove(fourGiB.c_str());
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,207 @@
+// The worker against a real panel and the real event loop: which events it posts, in which
+// order, with which values, for files made on disk.
+
+#include "tests/Fixture.h"
+
+#include "app/MainFrame.h"
+#include "panel/Ids.h"
+#include "panel/SingleFilePanel.h"
+
+#include <wx/textctrl.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <numeric>
+
+namespace
+{
+using WorkerTest = KorvelinTest;
+
+std::vector<int> Range(int first, int last)
+{
+    std::vector<int> values(static_cast<std::size_t>(last - first + 1));
+    std::iota(values.begin(), values.end(), first);
+    return values;
+}
+
+TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
+{
+    const struct
+    {
+        long long size;
+        std::vector<int> progress;
+    } cases[] = {
+        {1, {}},                     // one piece, no progress event
+        {4095, {}},                  //
+        {4096, {}},                  // the end is seen right after the only full piece
+        {4097, {99}},                // 4096 * 100 / 4097, truncated
+        {8192, {50}},                //
+        {100 * 4096, Range(1, 99)},  // one event per piece
+        {1048577, Range(0, 99)},     // 257 pieces, but one event per percent
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = MakeFile("file-" + std::to_string(c.size), c.size);
+        for (const char* algorithm : {"MD5", "SHA1"})
+        {
+            SCOPED_TRACE(std::to_string(c.size) + " bytes, " + algorithm);
+            const WorkerEventLog& log = Calculate(path, algorithm);
+            ASSERT_FALSE(log.events.empty());
+            for (const auto& e : log.events)
+                EXPECT_EQ(e.id, ID_WORKER_EVENT);
+            EXPECT_EQ(log.ProgressValues(), c.progress);
+            EXPECT_EQ(log.events.size(), c.progress.size() + 1);
+            EXPECT_EQ(log.events.back().value, 100);
+            EXPECT_EQ(log.events.back().text, ReferenceDigest(algorithm, path));
+        }
+    }
+}
+
+TEST_F(WorkerTest, ChangingThePathOrAlgorithmWhileRunningDoesNotAffectTheWorker)
+{
+    const std::string first = MakeFile("first", 64 << 20);
+    const std::string second = MakeFile("second", 10);
+    SetPath(first);
+    ChooseAlgorithm("MD5");
+    WorkerEventLog log(Panel());
+    log.onEvent = [&](const WorkerEventLog::Record& r) {
+        if (r.value == 1)
+        {
+            SetPath(second);
+            ChooseAlgorithm("SHA1");
+        }
+    };
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+    EXPECT_EQ(Panel()->GetFilePath(), second);
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("MD5", first));
+}
+
+// Everything that cannot give the digest of the file as it is ends with exactly one failure
+// event, and nothing that looks like success.
+TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
+{
+    enum class Change { None, Truncate, Append };
+    const std::string folder = TempPath("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = TempPath("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string empty = MakeFile("empty", 0);
+    const std::string missing = MakeFile("missing", 100);
+    const std::string shrinking = TempPath("shrinking");
+    const std::string growing = TempPath("growing");
+
+    const struct
+    {
+        std::string path;
+        Change change;
+        const char* reason; // empty: the toolkit reports it itself
+    } cases[] = {
+        {folder, Change::None, "is not a regular file"},
+        {fifo, Change::None, "is not a regular file"},
+        {empty, Change::None, "is empty"},
+        {missing, Change::None, ""},
+        {shrinking, Change::Truncate, "changed while it was being read"},
+        {growing, Change::Append, "changed while it was being read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        if (c.change != Change::None)
+        {
+            // Large and sparse: read fast, but never before the first event is handled.
+            const int fd = open(c.path.c_str(), O_CREAT | O_WRONLY, 0600);
+            ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
+            close(fd);
+        }
+        SetPath(c.path);
+        if (c.path == missing)
+            unlink(missing.c_str()); // removed after it was chosen
+        WorkerEventLog log(Panel());
+        log.onEvent = [&](const WorkerEventLog::Record& r) {
+            if (r.id == ID_WORKER_EVENT && log.events.size() == 1)
+            {
+                const off_t length = c.change == Change::Truncate ? 4096 : (1LL << 30) + 1;
+                if (c.change != Change::None)
+                {
+                    EXPECT_EQ(truncate(c.path.c_str(), length), 0);
+                }
+            }
+        };
+        if (*c.reason != '\0')
+        {
+            wxTEST_DIALOG(Click(Controls().calculate); WaitFor([&] { return log.Finished(); }, 60s),
+                          ExpectMessage(c.reason, "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel()).Containing());
+        }
+        else
+        {
+            Click(Controls().calculate);
+            WaitFor([&] { return log.Finished(); }, 60s);
+        }
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(std::count_if(log.events.begin(), log.events.end(),
+                                [](const auto& e) { return e.id == ID_WORKER_FAILED; }),
+                  1);
+        for (const auto& e : log.events)
+            EXPECT_LT(e.value, 100) << "no completion, no progress of 100";
+        EXPECT_EQ(log.events.back().text.find(c.reason) != wxString::npos, true) << log.events.back().text;
+
+        const std::vector<LoggedMessage> logged = TakeLoggedMessages();
+        if (*c.reason == '\0')
+        {
+            ASSERT_EQ(logged.size(), 1u) << "the toolkit's own message, once";
+            EXPECT_NE(logged[0].text.find(missing), wxString::npos) << logged[0].text;
+            EXPECT_TRUE(log.events.back().text.empty());
+        }
+        else
+        {
+            EXPECT_TRUE(logged.empty());
+        }
+    }
+}
+
+TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsCompletion)
+{
+    const std::string path = TempPath("large");
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
+    close(fd);
+
+    SetPath(path);
+    ChooseAlgorithm("SHA1");
+    WorkerEventLog log(Panel());
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return !log.events.empty(); }, 20s));
+
+    // Closing the window asks the worker to stop and returns only when the worker is gone;
+    // its last events are still in the queue.
+    Frame()->Close();
+    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 5s)) << "no completion event after the stop";
+    EXPECT_EQ(log.events.back().id, ID_WORKER_EVENT);
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text.length(), 40u);
+    EXPECT_NE(log.events.back().text, "2A492F15396A6768BCBCA016993F4B4C8B0B5307") << "that is the digest of the whole file";
+    EXPECT_LT(log.ProgressValues().back(), 50) << "the worker went on long after the stop request";
+    EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
+}
+
+// Lengths and percentages past 2^32 bytes.
+TEST_F(WorkerTest, SlowFileLargerThanFourGiB)
+{
+    const std::string path = TempPath("huge");
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    const long long size = (4LL << 30) + 4097;
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, "Korvelin", 8, size - 8), 8);
+    close(fd);
+
+    const WorkerEventLog& log = Calculate(path, "SHA1");
+    EXPECT_EQ(log.ProgressValues(), Range(0, 99));
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
+}
+} // namespace
