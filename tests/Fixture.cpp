@@ -15,13 +15,17 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -170,6 +174,12 @@ void KorvelinTest::SetUp()
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_tempDir = pattern;
 
+    OpenFrame();
+}
+
+void KorvelinTest::OpenFrame()
+{
+    ASSERT_FALSE(m_frame) << "the previous window is still open";
     auto* frame = new MainFrame("Korvelin");
     m_frame = frame;
     frame->Show(true);
@@ -197,6 +207,18 @@ void KorvelinTest::Click(wxButton* button)
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
+}
+
+void KorvelinTest::ClickWithMouse(wxWindow* window)
+{
+    wxUIActionSimulator mouse;
+    const wxRect rect = window->GetScreenRect();
+    mouse.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    // The pointer's arrival has to be seen before the press, or the press may be taken as
+    // the end of a drag that started elsewhere.
+    WaitFor([window] { return window->GetScreenRect().Contains(wxGetMousePosition()); }, 2s);
+    PumpEvents();
+    mouse.MouseClick();
 }
 
 void KorvelinTest::SetPath(const wxString& path)
@@ -271,6 +293,25 @@ std::string RunCommand(const std::string& command)
         output.append(buffer, n);
     pclose(pipe);
     return output;
+}
+
+std::string RunCommandWhilePumping(const std::string& command, std::chrono::milliseconds timeout)
+{
+    auto output = std::make_shared<std::string>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread runner([command, output, done] {
+        *output = RunCommand(command);
+        *done = true;
+    });
+    const bool finished = WaitFor([&done] { return done->load(); }, timeout);
+    if (!finished)
+    {
+        runner.detach();
+        ADD_FAILURE() << "'" << command << "' did not finish";
+        return {};
+    }
+    runner.join();
+    return *output;
 }
 
 std::string ReferenceDigest(const std::string& algorithm, const std::string& path)

@@ -166,8 +166,13 @@ protected:
     SingleFilePanel* Panel() const { return m_panel; }
     const PanelControls& Controls() const { return m_controls; }
 
+    // Opens a fresh main window (SetUp opens the first one); the previous one must be gone.
+    void OpenFrame();
+
     // Sends the button's own click event, as a click on an enabled button does.
     static void Click(wxButton* button);
+    // Moves the real pointer onto the window and clicks it, through the X server.
+    static void ClickWithMouse(wxWindow* window);
     // Puts a path into the path box, as a drop of that one file does.
     void SetPath(const wxString& path);
     void ChooseAlgorithm(const wxString& name);
@@ -194,3 +199,5 @@ private:
 std::string ReferenceDigest(const std::string& algorithm, const std::string& path);
 // Runs a shell command and returns its standard output.
 std::string RunCommand(const std::string& command);
+// The same, while the event loop keeps running: for a command that talks to this program.
+std::string RunCommandWhilePumping(const std::string& command, std::chrono::milliseconds timeout = 20s);

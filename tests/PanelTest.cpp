@@ -1,0 +1,353 @@
+// The whole job through the panel: choosing, calculating, copying, failing, dropping, closing.
+
+#include "tests/Fixture.h"
+
+#include "app/MainFrame.h"
+#include "panel/DragAndDropFile.h"
+#include "panel/Ids.h"
+#include "panel/SingleFilePanel.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+
+namespace
+{
+using PanelTest = KorvelinTest;
+
+bool IsHexDigest(const wxString& text, std::size_t length)
+{
+    return text.length() == length && text.find_first_not_of("0123456789ABCDEF") == wxString::npos;
+}
+
+// Answers the real file dialog the way a user does: once it is on the screen, point at it,
+// Ctrl+L for the location, type the path, Enter.
+class FileDialogTypist : public wxTimer, private wxModalDialogHook
+{
+public:
+    explicit FileDialogTypist(const std::string& path) : m_path(path)
+    {
+        Register();
+        Start(50);
+    }
+
+private:
+    // Called for every modal dialog; lets it be shown, and remembers the file dialog.
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
+            m_dialog = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_dialog = nullptr; }
+
+    void Notify() override
+    {
+        // The native dialog is shown by the toolkit's native code: ask the native widget.
+        GtkWidget* widget = m_dialog != nullptr ? m_dialog->GetHandle() : nullptr;
+        if (widget == nullptr || !gtk_widget_get_mapped(widget))
+            return;
+        wxUIActionSimulator user;
+        switch (m_step++)
+        {
+        case 0:
+        {
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+            user.MouseMove(x + 40, y + 40);
+            break;
+        }
+        case 1:
+            user.Char('l', wxMOD_CONTROL);
+            break;
+        case 2:
+            user.Text(m_path.c_str());
+            break;
+        case 4: // a round for the location box's completion to settle
+            user.Char(WXK_RETURN);
+            Stop();
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::string m_path;
+    wxDialog* m_dialog = nullptr;
+    int m_step = 0;
+};
+
+TEST_F(PanelTest, BrowseWritesTheChosenPathAndCancelLeavesIt)
+{
+    // The folder and file names need no Shift, which keeps the typing simple.
+    const std::string folder = "/tmp/korvelin-browse-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    const std::string chosen = folder + "/chosen-file.bin";
+    std::system(("head -c 1000 /dev/urandom > '" + chosen + "'").c_str());
+
+    {
+        AllowRealDialogs realDialog;
+        FileDialogTypist typist(chosen);
+        Click(Controls().browse);
+    }
+    EXPECT_EQ(Controls().path->GetValue(), chosen);
+    EXPECT_EQ(Panel()->GetFilePath(), chosen);
+    EXPECT_TRUE(Controls().result->IsEmpty()) << "choosing a file changes nothing else";
+    EXPECT_EQ(Controls().gauge->GetValue(), 0);
+
+    wxTEST_DIALOG(Click(Controls().browse), wxExpectModal<wxFileDialog>("/somewhere/else", wxID_CANCEL));
+    EXPECT_EQ(Controls().path->GetValue(), chosen);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(PanelTest, CalculateShowsTheGaugeMovingAndTheDigestThenAgainAtOnceAndWithSHA1)
+{
+    const PanelControls& c = Controls();
+    const std::string path = MakeFile("big", 96 << 20);
+    SetPath(path);
+
+    // A real click of the mouse on Calculate.
+    WorkerEventLog log(Panel());
+    std::set<int> seen;
+    ClickWithMouse(c.calculate);
+    ASSERT_TRUE(WaitFor([&] { return !c.calculate->IsEnabled(); }, 5s)) << "the click did not reach Calculate";
+    EXPECT_FALSE(c.copy->IsEnabled());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            seen.insert(c.gauge->GetValue());
+            return !c.result->IsEmpty();
+        },
+        60s));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 100; }))
+        << "the gauge never showed progress";
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", path));
+    EXPECT_EQ(c.gauge->GetValue(), 100);
+    EXPECT_TRUE(c.calculate->IsEnabled());
+    EXPECT_TRUE(c.copy->IsEnabled());
+
+    // Again at once: the result box is emptied and both buttons are disabled until it is done.
+    ChooseAlgorithm("SHA1");
+    Click(c.calculate);
+    EXPECT_TRUE(c.result->IsEmpty());
+    EXPECT_EQ(c.gauge->GetValue(), 0);
+    EXPECT_FALSE(c.calculate->IsEnabled());
+    EXPECT_FALSE(c.copy->IsEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !c.result->IsEmpty(); }, 60s));
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("SHA1", path));
+    EXPECT_TRUE(IsHexDigest(c.result->GetValue(), 40));
+    EXPECT_TRUE(c.calculate->IsEnabled() && c.copy->IsEnabled());
+}
+
+TEST_F(PanelTest, CalculateWithNoFileAsksForOneAndOnlyResetsTheGauge)
+{
+    const PanelControls& c = Controls();
+    wxTEST_DIALOG(Click(c.calculate), ExpectMessage("Please select a file!", "No file selected",
+                                                    wxOK | wxICON_EXCLAMATION, Panel()));
+    EXPECT_TRUE(c.calculate->IsEnabled());
+    EXPECT_FALSE(c.copy->IsEnabled());
+
+    // After a finished calculation: the gauge goes back to 0, the rest stays as it was.
+    Calculate(MakeFile("small", 5000), "MD5");
+    const wxString digest = c.result->GetValue();
+    ASSERT_EQ(c.gauge->GetValue(), 100);
+    c.path->ChangeValue("");
+    wxTEST_DIALOG(Click(c.calculate), ExpectMessage("Please select a file!", "No file selected",
+                                                    wxOK | wxICON_EXCLAMATION, Panel()));
+    EXPECT_EQ(c.gauge->GetValue(), 0);
+    EXPECT_EQ(c.result->GetValue(), digest);
+    EXPECT_TRUE(c.calculate->IsEnabled());
+    EXPECT_TRUE(c.copy->IsEnabled());
+}
+
+TEST_F(PanelTest, CopyResultPutsExactlyTheShownDigestOnTheClipboard)
+{
+    const PanelControls& c = Controls();
+    Calculate(MakeFile("copied", 12345), "MD5");
+    const wxString shown = c.result->GetValue();
+    ASSERT_TRUE(IsHexDigest(shown, 32));
+
+    // No icon named: the toolkit shows its information icon.
+    wxTEST_DIALOG(Click(c.copy), ExpectMessage("Copy Success!", "Copy to clipboard",
+                                               wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+    // Another program reads the clipboard while Korvelin keeps serving it.
+    EXPECT_EQ(RunCommandWhilePumping("xclip -o -selection clipboard"), shown.ToStdString());
+}
+
+TEST_F(PanelTest, AFailedCalculationLeavesThePanelUsable)
+{
+    const PanelControls& c = Controls();
+    const std::string folder = TempPath("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string missing = TempPath("missing");
+    const std::string good = MakeFile("good", 70000);
+
+    Calculate(good, "MD5");
+    for (const std::string& bad : {folder, missing})
+    {
+        SCOPED_TRACE(bad);
+        SetPath(bad);
+        WorkerEventLog log(Panel());
+        if (bad == folder)
+        {
+            wxTEST_DIALOG(Click(c.calculate); WaitFor([&] { return log.Finished(); }),
+                          ExpectMessage("is not a regular file", "Cannot calculate", wxOK | wxICON_EXCLAMATION,
+                                        Panel())
+                              .Containing());
+        }
+        else
+        {
+            Click(c.calculate);
+            WaitFor([&] { return log.Finished(); });
+            const auto logged = TakeLoggedMessages(); // the toolkit's own message, and no other
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].text.find(missing), wxString::npos);
+        }
+        EXPECT_EQ(c.gauge->GetValue(), 0);
+        EXPECT_TRUE(c.result->IsEmpty());
+        EXPECT_TRUE(c.calculate->IsEnabled());
+        EXPECT_FALSE(c.copy->IsEnabled());
+    }
+    Calculate(good, "SHA1");
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("SHA1", good));
+}
+
+TEST_F(PanelTest, DropTakesTheFirstNameWhenItIsARegularFile)
+{
+    const PanelControls& c = Controls();
+    const std::string a = MakeFile("a", 10), b = MakeFile("b", 20), d = MakeFile("d", 30);
+    const std::string folder = TempPath("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = TempPath("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto* target = dynamic_cast<DragAndDropFile*>(Panel()->GetDropTarget());
+    ASSERT_NE(target, nullptr) << "the drop target is installed on the panel";
+
+    c.path->ChangeValue("/previous/path");
+    c.result->ChangeValue("PREVIOUS");
+    c.gauge->SetValue(40);
+    const struct
+    {
+        std::vector<std::string> names;
+        bool taken;
+    } cases[] = {
+        {{}, false},
+        {{folder, a}, false},
+        {{TempPath("no-such-file")}, false},
+        {{fifo}, false},
+        {{"/dev/null"}, false},
+        {{b, folder, d}, true},
+        {{a, b, d}, true},
+    };
+    std::string expected = "/previous/path";
+    for (const auto& drop : cases)
+    {
+        wxArrayString names;
+        for (const std::string& n : drop.names)
+            names.Add(n);
+        EXPECT_EQ(target->OnDropFiles(10, 10, names), drop.taken) << (drop.names.empty() ? "" : drop.names[0]);
+        if (drop.taken)
+            expected = drop.names[0];
+        EXPECT_EQ(c.path->GetValue(), expected);
+        EXPECT_EQ(c.result->GetValue(), "PREVIOUS");
+        EXPECT_EQ(c.gauge->GetValue(), 40);
+    }
+}
+
+TEST_F(PanelTest, AFileDroppedDuringACalculationIsTakenButTheWorkerKeepsItsOwn)
+{
+    const PanelControls& c = Controls();
+    const std::string first = MakeFile("first", 64 << 20), second = MakeFile("second", 99);
+    SetPath(first);
+    WorkerEventLog log(Panel());
+    log.onEvent = [&](const WorkerEventLog::Record& r) {
+        if (r.value < 100 && c.path->GetValue() != second)
+        {
+            wxArrayString names;
+            names.Add(second);
+            EXPECT_TRUE(Panel()->GetDropTarget() && static_cast<DragAndDropFile*>(Panel()->GetDropTarget())
+                                                        ->OnDropFiles(0, 0, names));
+        }
+    };
+    Click(c.calculate);
+    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+    EXPECT_EQ(c.path->GetValue(), second);
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", first));
+}
+
+TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
+{
+    // Before any calculation.
+    CloseFrame();
+    EXPECT_TRUE(FrameGone());
+
+    // After one.
+    OpenFrame();
+    Calculate(MakeFile("done", 100000), "MD5");
+    CloseFrame();
+    EXPECT_TRUE(FrameGone());
+
+    // During one; a second close request while the first is handled changes nothing. The
+    // stopped worker's completion still arrives, and the panel no longer acts on it.
+    OpenFrame();
+    const std::string large = TempPath("large");
+    ASSERT_EQ(truncate(MakeFile("large", 1).c_str(), 1LL << 30), 0);
+    SetPath(large);
+    WorkerEventLog log(Panel());
+    bool completionSeen = false;
+    wxWeakRef<wxTextCtrl> result(Controls().result);
+    log.onEvent = [&](const WorkerEventLog::Record& r) {
+        if (r.value == 100)
+        {
+            // Runs once the panel has handled the event.
+            wxTheApp->CallAfter([&] {
+                completionSeen = true;
+                if (result)
+                {
+                    EXPECT_TRUE(result->IsEmpty()) << "the panel showed a stopped worker's result";
+                }
+            });
+        }
+    };
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return !log.events.empty(); }, 20s));
+    MainFrame* frame = Frame();
+    frame->Close();
+    frame->Close();
+    EXPECT_TRUE(WaitFor([&] { return FrameGone() && completionSeen; }, 10s));
+}
+
+// Closes at random moments: before the worker runs, while it reads, as it finishes, after.
+TEST_F(PanelTest, AHundredClosesAtRandomMomentsNeverHangOrCrash)
+{
+    const std::string path = MakeFile("stress", 3 << 20);
+    std::mt19937 random(20261215);
+    CloseFrame();
+    for (int i = 0; i < 100; ++i)
+    {
+        SCOPED_TRACE(i);
+        OpenFrame();
+        SetPath(path);
+        ChooseAlgorithm(i % 2 ? "SHA1" : "MD5");
+        Click(Controls().calculate);
+        const auto wait = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(random));
+        const auto until = std::chrono::steady_clock::now() + wait;
+        WaitFor([until] { return std::chrono::steady_clock::now() >= until; }, 1s);
+        Frame()->Close();
+        ASSERT_TRUE(WaitFor([this] { return FrameGone(); }, 10s));
+    }
+}
+} // namespace
