@@ -1,0 +1,40 @@
+#!/bin/sh
+# A staged install (DESTDIR) has every file in its place, the desktop file and the metainfo
+# pass their validators, and the installed program's window is matched to its desktop file.
+set -u
+. "$(dirname "$0")/window.sh"
+build="$1"
+app_id="$2"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+DESTDIR="$stage" cmake --install "$build" --prefix /usr/local >/dev/null
+root="$stage/usr/local"
+desktop="$root/share/applications/$app_id.desktop"
+metainfo="$root/share/metainfo/$app_id.metainfo.xml"
+
+check "the program" [ -x "$root/bin/korvelin" ]
+check "the manual page" grep -q '^\.TH KORVELIN 1' "$root/share/man/man1/korvelin.1"
+check "the scalable icon" [ -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ]
+for size in 16 32 48 64 128 256; do
+    check "the ${size}px icon" sh -c "file '$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png' |
+        grep -q 'PNG image data, $size x $size'"
+done
+
+check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
+check "the desktop file's icon is installed" grep -qx "Icon=$app_id" "$desktop"
+appstream=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+check "appstreamcli validate succeeds" appstreamcli validate --no-net "$metainfo" >/dev/null
+check "appstreamcli has no warning or error" sh -c "! echo '$appstream' | grep -q '^[WE]:'"
+check "the metainfo names the desktop file" grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo"
+
+"$root/bin/korvelin" >/dev/null 2>&1 &
+pid=$!
+id=$(korvelin_window $pid)
+wm_class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/.*, "\(.*\)"$/\1/p')
+kill $pid 2>/dev/null
+wait $pid 2>/dev/null
+expected=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+echo "window class: '$wm_class'; StartupWMClass: '$expected'"
+check "the window's WM_CLASS matches StartupWMClass" [ -n "$wm_class" ] && [ "$wm_class" = "$expected" ]
+finish
