@@ -1,10 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages that are missing for a task: "run" (build and start) or "test"
-# (build, run the test suite under a virtual display, check the packaging). Sourced by run.sh
+# Installs the Debian packages that are missing for a task: "run" (build and start), "display"
+# (a virtual display) or "test" (build, run the test suite under a virtual display, check the
+# packaging). Sourced by run.sh
 # and test.sh; safe to run again: it installs only what is not there yet.
 set -eu
 
 korvelin_packages() {
+    if [ "$1" = display ]; then
+        echo xvfb xauth
+        return
+    fi
     echo build-essential cmake pkg-config libwxgtk3.2-dev libcrypto++-dev
     if [ "$1" = test ]; then
         echo libgtk-3-dev libgtest-dev xvfb xauth x11-utils xclip \

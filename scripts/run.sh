@@ -11,7 +11,7 @@ cmake --build "$build" --target korvelin -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: starting Korvelin on a virtual screen (Xvfb). Close it with Ctrl+C." >&2
-    korvelin_install_deps test >/dev/null
+    korvelin_install_deps display
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$build/app/korvelin"
 fi
 exec "$build/app/korvelin"
