@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display) or "test" (build, run the test suite under a virtual display, check the
-# packaging). Sourced by run.sh
-# and test.sh; safe to run again: it installs only what is not there yet.
+# packaging). Sourced by the other scripts; safe to run again: it installs only what is not
+# there yet.
 set -eu
 
 korvelin_packages() {
