@@ -7,6 +7,8 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 
+#include <wx/button.h>
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 
 #include <fcntl.h>
@@ -149,6 +151,12 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         for (const auto& e : log.events)
             EXPECT_LT(e.value, 100) << "no completion, no progress of 100";
         EXPECT_EQ(log.events.back().text.find(c.reason) != wxString::npos, true) << log.events.back().text;
+
+        // The panel is idle again and ready for the next file.
+        EXPECT_EQ(Controls().gauge->GetValue(), 0);
+        EXPECT_TRUE(Controls().result->IsEmpty());
+        EXPECT_TRUE(Controls().calculate->IsEnabled());
+        EXPECT_FALSE(Controls().copy->IsEnabled());
 
         const std::vector<LoggedMessage> logged = TakeLoggedMessages();
         if (*c.reason == '\0')
