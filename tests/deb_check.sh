@@ -14,19 +14,20 @@ deb="$out/korvelin_${version}_amd64.deb"
 check "the package korvelin_${version}_amd64.deb" [ -f "$deb" ]
 
 info=$(dpkg-deb -f "$deb")
-check "version" sh -c "echo '$info' | grep -qx 'Version: $version'"
-check "section utils" sh -c "echo '$info' | grep -qx 'Section: utils'"
-check "maintainer" sh -c "echo '$info' | grep -q '^Maintainer: .'"
-check "description" sh -c "echo '$info' | grep -q '^Description: .'"
-check "dependencies from the binary" sh -c "echo '$info' | grep '^Depends:' | grep -q 'libwx-gtk3u\|libwx_gtk3u\|libwxgtk3' &&
-    echo '$info' | grep '^Depends:' | grep -q 'libcrypto++'"
+check "version" text_has "$info" -x "Version: $version"
+check "section utils" text_has "$info" -x 'Section: utils'
+check "maintainer" text_has "$info" '^Maintainer: .'
+check "description" text_has "$info" '^Description: .'
+depends=$(printf '%s\n' "$info" | grep '^Depends:')
+check "the toolkit among the dependencies from the binary" text_has "$depends" 'libwxgtk3'
+check "Crypto++ among the dependencies from the binary" text_has "$depends" 'libcrypto++'
 
 files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/korvelin "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/korvelin.1 \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "./usr/share/icons/hicolor/16x16/apps/$app_id.png" "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
-    check "$path in the package" sh -c "echo '$files' | grep -q ' $path\$'"
+    check "$path in the package" text_has "$files" " $path\$"
 done
 
 dpkg-deb -x "$deb" "$out/root"

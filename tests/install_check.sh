@@ -17,15 +17,15 @@ check "the program" [ -x "$root/bin/korvelin" ]
 check "the manual page" grep -q '^\.TH KORVELIN 1' "$root/share/man/man1/korvelin.1"
 check "the scalable icon" [ -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ]
 for size in 16 32 48 64 128 256; do
-    check "the ${size}px icon" sh -c "file '$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png' |
-        grep -q 'PNG image data, $size x $size'"
+    check "the ${size}px icon" text_has "$(file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png")" \
+        "PNG image data, $size x $size"
 done
 
 check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
 check "the desktop file's icon is installed" grep -qx "Icon=$app_id" "$desktop"
-appstream=$(appstreamcli validate --no-net "$metainfo" 2>&1)
 check "appstreamcli validate succeeds" appstreamcli validate --no-net "$metainfo" >/dev/null
-check "appstreamcli has no warning or error" sh -c "! echo '$appstream' | grep -q '^[WE]:'"
+complaints=$(appstreamcli validate --no-net "$metainfo" 2>&1 | grep '^[WE]:')
+check "appstreamcli has no warning or error" [ -z "$complaints" ]
 check "the metainfo names the desktop file" grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo"
 
 "$root/bin/korvelin" >/dev/null 2>&1 &
@@ -36,5 +36,6 @@ kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 expected=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 echo "window class: '$wm_class'; StartupWMClass: '$expected'"
-check "the window's WM_CLASS matches StartupWMClass" [ -n "$wm_class" ] && [ "$wm_class" = "$expected" ]
+check "the window has a WM_CLASS" [ -n "$wm_class" ]
+check "the window's WM_CLASS matches StartupWMClass" [ "$wm_class" = "$expected" ]
 finish

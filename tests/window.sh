@@ -24,6 +24,13 @@ window_size() {
     xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
+# text_has TEXT GREP-ARGUMENTS...: whether grep finds the pattern in the text.
+text_has() {
+    text=$1
+    shift
+    printf '%s\n' "$text" | grep -q "$@"
+}
+
 passes=0
 failures=0
 # check DESCRIPTION COMMAND...: runs the command and counts it as a passed or failed check.
