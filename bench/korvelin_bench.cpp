@@ -106,8 +106,8 @@ wxWindow* Child(wxWindow* panel, std::size_t index)
     return panel->GetChildren()[index];
 }
 
-// (a): a fresh window, the file chosen, Calculate pressed; until the result box shows the digest.
-GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
+// A fresh main window on the screen with the file and the algorithm chosen; returns its panel.
+wxWindow* OpenWindow(const std::string& path, const std::string& algorithm)
 {
     auto* frame = new MainFrame("Korvelin");
     frame->Show();
@@ -115,26 +115,43 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
     wxWindow* panel = frame->GetChildren()[0];
     static_cast<wxTextCtrl*>(Child(panel, 3))->ChangeValue(path);
     static_cast<wxComboBox*>(Child(panel, 1))->SetStringSelection(algorithm);
-    auto* result = static_cast<wxTextCtrl*>(Child(panel, 6));
+    return panel;
+}
+
+void PressCalculate(wxWindow* panel)
+{
     wxWindow* calculate = wxWindow::FindWindowById(ID_CALCULATE, panel);
+    wxCommandEvent click(wxEVT_BUTTON, ID_CALCULATE);
+    click.SetEventObject(calculate);
+    calculate->ProcessWindowEvent(click);
+}
+
+// Closes the panel's window and waits until the toolkit has deleted it.
+void CloseWindow(wxWindow* panel)
+{
+    wxWeakRef<wxWindow> alive(panel->GetParent());
+    panel->GetParent()->Close();
+    WaitFor([&alive] { return !alive; }, 10s);
+}
+
+// (a): a fresh window, the file chosen, Calculate pressed; until the result box shows the digest.
+GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
+{
+    wxWindow* panel = OpenWindow(path, algorithm);
+    auto* result = static_cast<wxTextCtrl*>(Child(panel, 6));
 
     GuiRun run;
     StallMeter stalls;
     ResetPeakRss();
     stalls.Start();
     const auto start = Clock::now();
-    wxCommandEvent click(wxEVT_BUTTON, ID_CALCULATE);
-    click.SetEventObject(calculate);
-    calculate->ProcessWindowEvent(click);
+    PressCalculate(panel);
     WaitFor([result] { return !result->IsEmpty(); }, 600s);
     run.seconds = Seconds(Clock::now() - start);
     run.stallMs = stalls.WorstMs();
     run.peakMiB = PeakRssMiB();
     run.digest = result->GetValue().ToStdString();
-
-    wxWeakRef<wxFrame> alive(frame);
-    frame->Close();
-    WaitFor([&alive] { return !alive; }, 10s);
+    CloseWindow(panel);
     return run;
 }
 
@@ -232,26 +249,17 @@ void PrintRow(const char* file, const std::string& algorithm, const Row& r)
 // Closing the window while a calculation runs: from the close request until the window is gone.
 double MeasureClose(const std::string& path)
 {
-    auto* frame = new MainFrame("Korvelin");
-    frame->Show();
-    WaitFor([frame] { return frame->IsShownOnScreen(); }, 5s);
-    wxWindow* panel = frame->GetChildren()[0];
-    static_cast<wxTextCtrl*>(Child(panel, 3))->ChangeValue(path);
+    wxWindow* panel = OpenWindow(path, "MD5");
     bool progressed = false;
     panel->Bind(wxEVT_THREAD, [&progressed](wxThreadEvent& e) {
         progressed = true;
         e.Skip();
     });
-    wxWindow* calculate = wxWindow::FindWindowById(ID_CALCULATE, panel);
-    wxCommandEvent click(wxEVT_BUTTON, ID_CALCULATE);
-    click.SetEventObject(calculate);
-    calculate->ProcessWindowEvent(click);
+    PressCalculate(panel);
     WaitFor([&progressed] { return progressed; }, 10s);
 
-    wxWeakRef<wxFrame> alive(frame);
     const auto start = Clock::now();
-    frame->Close();
-    WaitFor([&alive] { return !alive; }, 10s);
+    CloseWindow(panel);
     return Seconds(Clock::now() - start) * 1000.0;
 }
 } // namespace

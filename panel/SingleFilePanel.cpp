@@ -119,7 +119,7 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
 {
     const int previousGauge = m_progressGauge->GetValue();
     m_progressGauge->SetValue(0);
-    if (m_filePathText->GetLineText(0).empty())
+    if (GetFilePath().empty())
     {
         wxMessageBox("Please select a file!", "No file selected", wxOK | wxICON_EXCLAMATION, this);
         return;

@@ -18,6 +18,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -278,6 +281,18 @@ std::string KorvelinTest::MakeFile(const std::string& name, long long size) cons
         out.write(block.data(), static_cast<std::streamsize>(n));
         written += n;
     }
+    return path;
+}
+
+std::string KorvelinTest::MakeSparseFile(const std::string& name, long long size, const std::string& tail) const
+{
+    const std::string path = TempPath(name);
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(ftruncate(fd, size), 0) << path;
+    const auto length = static_cast<long long>(tail.size());
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), size - length), length) << path;
+    close(fd);
     return path;
 }
 

@@ -186,6 +186,8 @@ protected:
     std::string TempPath(const std::string& name) const;
     // Writes a file of the given size with varied bytes (not sparse) and returns its path.
     std::string MakeFile(const std::string& name, long long size) const;
+    // Makes a sparse file of zeros, quick to make and to read, ending in tail; returns its path.
+    std::string MakeSparseFile(const std::string& name, long long size, const std::string& tail = {}) const;
 
 private:
     wxWeakRef<MainFrame> m_frame;

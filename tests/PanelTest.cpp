@@ -303,9 +303,7 @@ TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
     // During one; a second close request while the first is handled changes nothing. The
     // stopped worker's completion still arrives, and the panel no longer acts on it.
     OpenFrame();
-    const std::string large = TempPath("large");
-    ASSERT_EQ(truncate(MakeFile("large", 1).c_str(), 1LL << 30), 0);
-    SetPath(large);
+    SetPath(MakeSparseFile("large", 1LL << 30));
     WorkerEventLog log(Panel());
     bool completionSeen = false;
     wxWeakRef<wxTextCtrl> result(Controls().result);

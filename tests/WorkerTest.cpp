@@ -11,7 +11,6 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,8 +92,9 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string empty = MakeFile("empty", 0);
     const std::string missing = MakeFile("missing", 100);
-    const std::string shrinking = TempPath("shrinking");
-    const std::string growing = TempPath("growing");
+    // Large and sparse: read fast, but never to the end before the first event is handled.
+    const std::string shrinking = MakeSparseFile("shrinking", 1LL << 30);
+    const std::string growing = MakeSparseFile("growing", 1LL << 30);
 
     const struct
     {
@@ -112,13 +112,6 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
-        if (c.change != Change::None)
-        {
-            // Large and sparse: read fast, but never before the first event is handled.
-            const int fd = open(c.path.c_str(), O_CREAT | O_WRONLY, 0600);
-            ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
-            close(fd);
-        }
         SetPath(c.path);
         if (c.path == missing)
             unlink(missing.c_str()); // removed after it was chosen
@@ -174,11 +167,7 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
 
 TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsCompletion)
 {
-    const std::string path = TempPath("large");
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
-    close(fd);
-
+    const std::string path = MakeSparseFile("large", 1LL << 30);
     SetPath(path);
     ChooseAlgorithm("SHA1");
     WorkerEventLog log(Panel());
@@ -200,12 +189,7 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsComp
 // Lengths and percentages past 2^32 bytes.
 TEST_F(WorkerTest, SlowFileLargerThanFourGiB)
 {
-    const std::string path = TempPath("huge");
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    const long long size = (4LL << 30) + 4097;
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    ASSERT_EQ(pwrite(fd, "Korvelin", 8, size - 8), 8);
-    close(fd);
+    const std::string path = MakeSparseFile("huge", (4LL << 30) + 4097, "Korvelin");
 
     const WorkerEventLog& log = Calculate(path, "SHA1");
     EXPECT_EQ(log.ProgressValues(), Range(0, 99));

@@ -56,10 +56,6 @@ wxThread::ExitCode SingleFileThread::Hash()
     if (fileLength == 0)
         return Fail(wxString::Format("\"%s\" is empty, so there is nothing to calculate.", m_filePath));
 
-    const wxString changed =
-        wxString::Format("\"%s\" changed while it was being read. Calculate again once it has been written.",
-                         m_filePath);
-
     Digest digest(m_hashType);
     const auto buffer = std::make_unique<unsigned char[]>(READ_CHUNK_SIZE);
     wxFileOffset bytesRead = 0;
@@ -71,7 +67,7 @@ wxThread::ExitCode SingleFileThread::Hash()
         if (n == wxInvalidOffset)
             return Fail(wxEmptyString); // the toolkit has logged the read error
         if (n == 0)
-            return Fail(changed); // the file became shorter than it was when opened
+            return Fail(ChangedWhileRead()); // the file became shorter than it was when opened
         digest.Update(buffer.get(), static_cast<std::size_t>(n));
         bytesRead += n;
         // A file that keeps its length is at its end once all of it has been read; this
@@ -88,11 +84,17 @@ wxThread::ExitCode SingleFileThread::Hash()
         stopped = TestDestroy();
     }
     if (!stopped && (bytesRead != fileLength || file.Length() != fileLength))
-        return Fail(changed); // it grew while being read
+        return Fail(ChangedWhileRead()); // it grew while being read
 
     // After a stop request this is the digest of the bytes read so far; nobody shows it.
     Post(m_eventId, 100, wxString::FromAscii(digest.Finish().c_str()));
     return kSucceeded;
+}
+
+wxString SingleFileThread::ChangedWhileRead() const
+{
+    return wxString::Format("\"%s\" changed while it was being read. Calculate again once it has been written.",
+                            m_filePath);
 }
 
 wxThread::ExitCode SingleFileThread::Fail(const wxString& reason)

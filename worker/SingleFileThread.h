@@ -35,6 +35,7 @@ protected:
 private:
     ExitCode Hash();
     ExitCode Fail(const wxString& reason);
+    wxString ChangedWhileRead() const;
     void Post(int id, int value, const wxString& text);
     void MarkFinished();
 
