@@ -2,13 +2,15 @@
 
 #include <wx/dnd.h>
 
-class wxTextCtrl;
+class SingleFilePanel;
 
-// Takes the first of a dropped list of names into the path box, when it names a regular file.
+// Takes the first of a dropped list of names as the panel's file, when it names a regular file.
+// The panel and each of its controls that the platform makes a drop site of its own carry one,
+// so that a file dropped anywhere on the window is taken alike.
 class DragAndDropFile : public wxFileDropTarget
 {
 public:
-    explicit DragAndDropFile(wxTextCtrl* target);
+    explicit DragAndDropFile(SingleFilePanel* panel);
 
     DragAndDropFile(const DragAndDropFile&) = delete;
     DragAndDropFile& operator=(const DragAndDropFile&) = delete;
@@ -16,5 +18,5 @@ public:
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& filenames) override;
 
 private:
-    wxTextCtrl* m_target = nullptr;
+    SingleFilePanel* m_panel = nullptr;
 };

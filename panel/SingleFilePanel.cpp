@@ -2,6 +2,8 @@
 
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
+#include "panel/Platform.h"
+#include "panel/Texts.h"
 #include "worker/SingleFileThread.h"
 
 #include <wx/button.h>
@@ -15,13 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace
-{
-const wxString kSiteUrl = "https://korvelin.example/";
-const wxString kDonateUrl = kSiteUrl + "donate.html";
-const wxString kNotice = "Free file digests.";
-const wxString kFailureCaption = "Cannot calculate";
-} // namespace
+#include <algorithm>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
@@ -30,6 +26,7 @@ wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
     EVT_BUTTON(ID_COPY_RESULT, SingleFilePanel::OnCopyResult)
     EVT_THREAD(ID_WORKER_EVENT, SingleFilePanel::OnThreadUpdate)
     EVT_THREAD(ID_WORKER_FAILED, SingleFilePanel::OnWorkerFailed)
+    EVT_COMBOBOX(ID_HASH_TYPE, SingleFilePanel::OnHashTypeChosen)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -45,7 +42,9 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     outer->Add(grid, 1, wxEXPAND | wxALL, 3);
 
     const auto addLabel = [this, grid](const wxString& text) {
-        grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL, 0);
+        auto* label = new wxStaticText(this, wxID_ANY, text);
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL, 0);
+        return label;
     };
     const auto addButton = [this, grid](int id, const wxString& label) {
         auto* button = new wxButton(this, id, label);
@@ -53,37 +52,46 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
         return button;
     };
 
-    addLabel("Type:");
+    wxStaticText* typeLabel = addLabel(Texts::kTypeLabel);
     m_hashTypeChoice = new wxComboBox(this, ID_HASH_TYPE, m_hashTypes[0], wxDefaultPosition, wxDefaultSize,
                                       m_hashTypes, wxCB_READONLY);
     grid->Add(m_hashTypeChoice, 1, wxEXPAND, 0);
     grid->Add(1, 1, 0, 0, 0);
 
-    addLabel("File Path:");
+    wxStaticText* pathLabel = addLabel(Texts::kPathLabel);
     m_filePathText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxTE_READONLY);
     grid->Add(m_filePathText, 1, wxEXPAND, 0);
-    addButton(ID_BROWSE, "Browse...");
+    addButton(ID_BROWSE, Texts::kBrowse);
 
-    addLabel("Result:");
+    wxStaticText* resultLabel = addLabel(Texts::kResultLabel);
     m_resultText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_READONLY);
     grid->Add(m_resultText, 1, wxEXPAND, 0);
-    m_copyButton = addButton(ID_COPY_RESULT, "Copy Result");
+    m_copyButton = addButton(ID_COPY_RESULT, Texts::kCopyResult);
     m_copyButton->Disable();
 
-    addLabel("Progress");
+    wxStaticText* progressLabel = addLabel(Texts::kProgressLabel);
     m_progressGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
     grid->Add(m_progressGauge, 1, wxEXPAND, 0);
-    m_calculateButton = addButton(ID_CALCULATE, "Calculate");
+    m_calculateButton = addButton(ID_CALCULATE, Texts::kCalculate);
+
+    Platform::SetLabelFor(typeLabel, m_hashTypeChoice);
+    Platform::SetLabelFor(pathLabel, m_filePathText);
+    Platform::SetLabelFor(resultLabel, m_resultText);
+    Platform::SetLabelFor(progressLabel, m_progressGauge);
 
     auto* links = new wxBoxSizer(wxHORIZONTAL);
-    links->Add(new wxStaticText(this, wxID_ANY, kNotice), 0, wxALL, 3);
-    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, kSiteUrl, kSiteUrl), 0, wxALL, 3);
-    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, "Donate", kDonateUrl), 0, wxALL, 3);
+    links->Add(new wxStaticText(this, wxID_ANY, Texts::kNotice), 0, wxALL, 3);
+    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kSiteUrl, Texts::kSiteUrl), 0, wxALL, 3);
+    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kDonate, Texts::kDonateUrl), 0, wxALL, 3);
     outer->Add(links, 0, wxALL, 3);
 
-    SetDropTarget(new DragAndDropFile(m_filePathText));
+    // On GTK the text boxes and the list are drop sites of their own that turn files down:
+    // each gets the panel's drop behaviour, so a file is taken wherever it is dropped.
+    SetDropTarget(new DragAndDropFile(this));
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_filePathText, m_resultText, m_hashTypeChoice})
+        control->SetDropTarget(new DragAndDropFile(this));
 
     SetSizer(outer);
     outer->Fit(this);
@@ -97,7 +105,7 @@ SingleFilePanel::~SingleFilePanel() = default;
 
 wxString SingleFilePanel::GetFilePath() const
 {
-    return m_filePathText->GetLineText(0);
+    return m_filePath;
 }
 
 wxString SingleFilePanel::GetHashType() const
@@ -105,23 +113,53 @@ wxString SingleFilePanel::GetHashType() const
     return m_hashTypeChoice->GetStringSelection();
 }
 
+bool SingleFilePanel::ChooseFile(const wxString& path)
+{
+    if (m_closing)
+        return false;
+    if (path == m_filePath)
+        return true;
+    m_filePath = path;
+    m_filePathText->Clear();
+    m_filePathText->AppendText(Platform::DisplayName(path));
+    OnChoiceChanged();
+    return true;
+}
+
+void SingleFilePanel::OnHashTypeChosen(wxCommandEvent&)
+{
+    OnChoiceChanged();
+}
+
+void SingleFilePanel::OnChoiceChanged()
+{
+    // A digest on show belongs to the file and algorithm it was calculated for; a running
+    // worker's result is checked against the choice when it arrives.
+    if (!m_running && CurrentChoice() != m_shown)
+        ShowIdle(wxEmptyString, false, 0);
+}
+
 void SingleFilePanel::OnBrowse(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Select a file", wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
+    if (m_closing)
+        return;
+    wxFileDialog dialog(this, Texts::kSelectFile, wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_CANCEL)
         return;
-    m_filePathText->Clear();
-    m_filePathText->AppendText(dialog.GetPath());
+    ChooseFile(Platform::ChosenPath(dialog));
 }
 
 void SingleFilePanel::OnCalculate(wxCommandEvent&)
 {
+    // Where a stop request dispatches messages while the close waits, a click can arrive here.
+    if (m_closing)
+        return;
     const int previousGauge = m_progressGauge->GetValue();
     m_progressGauge->SetValue(0);
     if (GetFilePath().empty())
     {
-        wxMessageBox("Please select a file!", "No file selected", wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(Texts::kNoFile, Texts::kNoFileCaption, wxOK | wxICON_EXCLAMATION, this);
         return;
     }
 
@@ -130,6 +168,8 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
     m_resultText->Clear();
     m_copyButton->Disable();
     m_calculateButton->Disable();
+    m_calculating = CurrentChoice();
+    m_running = true;
 
     // The worker takes its copies of the path and the algorithm here, on the main thread.
     auto* worker = new SingleFileThread(this, ID_WORKER_EVENT);
@@ -142,9 +182,9 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
         // A detached thread that never ran is not deleted by the toolkit; its destructor
         // empties the slot.
         delete worker;
+        m_running = false;
         ShowIdle(previousResult, previousCopy, previousGauge);
-        wxMessageBox("The calculation could not be started: the system refused to create a new thread.",
-                     kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(Texts::kNoThread, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
     }
 }
 
@@ -154,11 +194,14 @@ void SingleFilePanel::OnCopyResult(wxCommandEvent&)
     {
         wxTheClipboard->SetData(new wxTextDataObject(m_resultText->GetLineText(0)));
         wxTheClipboard->Close();
-        wxMessageBox("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE, nullptr);
+        // Hand the text over to the platform (a clipboard manager on X11, the system clipboard
+        // on Windows), so that it can still be pasted after Korvelin has exited.
+        wxTheClipboard->Flush();
+        wxMessageBox(Texts::kCopied, Texts::kCopyCaption, wxOK | wxCENTRE, nullptr);
     }
     else
     {
-        wxMessageBox("Copy result failed!", "Copy to clipboard", wxOK | wxICON_ERROR, nullptr);
+        wxMessageBox(Texts::kCopyFailed, Texts::kCopyCaption, wxOK | wxICON_ERROR, nullptr);
     }
 }
 
@@ -169,6 +212,11 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
         return;
     m_closing = true;
 
+    // The wait below lasts as long as the worker's current read: the user need not watch it.
+    wxWindow* frame = GetParent();
+    frame->Hide();
+    Platform::FlushWindowSystem();
+
     {
         wxCriticalSectionLocker lock(m_workerLock);
         // A worker whose body has finished is already on its way to deletion: asking it to stop
@@ -176,16 +224,17 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
         if (m_worker != nullptr && !m_worker->HasFinished())
             m_worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
     }
+    // Every worker, not only the newest: a finished one can still be in its destructor.
     for (;;)
     {
         {
             wxCriticalSectionLocker lock(m_workerLock);
-            if (m_worker == nullptr)
+            if (m_liveWorkers == 0)
                 break;
         }
         wxMilliSleep(1);
     }
-    GetParent()->Destroy();
+    frame->Destroy();
 }
 
 void SingleFilePanel::OnThreadUpdate(wxThreadEvent& event)
@@ -194,23 +243,39 @@ void SingleFilePanel::OnThreadUpdate(wxThreadEvent& event)
     // it, such as the completion of a stopped worker, are of no interest any more.
     if (m_closing)
         return;
-    m_progressGauge->SetValue(event.GetInt());
-    if (event.GetInt() >= 100)
+    m_progressGauge->SetValue(std::min(event.GetInt(), 100));
+    if (event.GetInt() < 100)
+        return;
+
+    m_running = false;
+    const bool focusLost = FocusLost();
+    if (CurrentChoice() != m_calculating)
     {
-        m_copyButton->Enable();
-        m_calculateButton->Enable();
-        m_resultText->Clear();
-        m_resultText->AppendText(event.GetString());
+        // The user chose another file or algorithm meanwhile: this digest is not of it.
+        ShowIdle(wxEmptyString, false, 0);
+        KeepFocusIn(m_calculateButton, focusLost);
+        return;
     }
+    m_copyButton->Enable();
+    m_calculateButton->Enable();
+    m_resultText->Clear();
+    m_resultText->AppendText(event.GetString());
+    m_shown = m_calculating;
+    KeepFocusIn(m_copyButton, focusLost);
 }
 
 void SingleFilePanel::OnWorkerFailed(wxThreadEvent& event)
 {
     if (m_closing)
         return;
+    m_running = false;
+    const bool focusLost = FocusLost();
     ShowIdle(wxEmptyString, false, 0);
-    if (!event.GetString().empty())
-        wxMessageBox(event.GetString(), kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
+    KeepFocusIn(m_calculateButton, focusLost);
+    const wxString message = Texts::FailureMessage(static_cast<WorkerFailure>(event.GetInt()),
+                                                   Platform::DisplayName(event.GetString()));
+    if (!message.empty())
+        wxMessageBox(message, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
 }
 
 void SingleFilePanel::ShowIdle(const wxString& result, bool copyEnabled, int gauge)
@@ -219,4 +284,17 @@ void SingleFilePanel::ShowIdle(const wxString& result, bool copyEnabled, int gau
     m_resultText->ChangeValue(result);
     m_copyButton->Enable(copyEnabled);
     m_calculateButton->Enable();
+}
+
+bool SingleFilePanel::FocusLost() const
+{
+    // A button that was pressed from the keyboard and then disabled leaves the focus nowhere.
+    const wxWindow* focus = FindFocus();
+    return focus == nullptr || !focus->IsEnabled();
+}
+
+void SingleFilePanel::KeepFocusIn(wxWindow* control, bool focusLost)
+{
+    if (focusLost && control->IsEnabled())
+        control->SetFocus();
 }

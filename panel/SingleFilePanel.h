@@ -11,11 +11,12 @@ class wxCommandEvent;
 class wxGauge;
 class wxTextCtrl;
 class wxThreadEvent;
+class wxWindow;
 class SingleFileThread;
 
 // The whole content of the main window: the algorithm list, the path and result boxes, the
 // three buttons, the gauge and the notice row. It runs one worker at a time and shows what
-// that worker reports.
+// that worker reports, as long as it is the digest of the file and algorithm chosen.
 class SingleFilePanel : public wxPanel
 {
 public:
@@ -25,9 +26,13 @@ public:
     SingleFilePanel(const SingleFilePanel&) = delete;
     SingleFilePanel& operator=(const SingleFilePanel&) = delete;
 
-    // Main thread only: both read controls.
+    // Main thread only. The chosen file's path, exactly as the file system names it (the path
+    // box shows it as a person reads it), and the chosen algorithm's name.
     wxString GetFilePath() const;
     wxString GetHashType() const;
+
+    // Makes the path the chosen file, as Browse does. False once the window is closing.
+    bool ChooseFile(const wxString& path);
 
 protected:
     virtual void OnBrowse(wxCommandEvent& event);
@@ -36,11 +41,26 @@ protected:
     virtual void OnClose(wxCloseEvent& event);
     virtual void OnThreadUpdate(wxThreadEvent& event);
     virtual void OnWorkerFailed(wxThreadEvent& event);
+    virtual void OnHashTypeChosen(wxCommandEvent& event);
 
 private:
-    friend class SingleFileThread; // clears m_worker under m_workerLock on its way out
+    friend class SingleFileThread; // counts itself in m_liveWorkers and clears m_worker
 
+    // What a digest is of.
+    struct Choice
+    {
+        wxString path;
+        wxString hashType;
+        bool operator==(const Choice& other) const { return path == other.path && hashType == other.hashType; }
+        bool operator!=(const Choice& other) const { return !(*this == other); }
+    };
+    Choice CurrentChoice() const { return {GetFilePath(), GetHashType()}; }
+
+    void OnChoiceChanged();
     void ShowIdle(const wxString& result, bool copyEnabled, int gauge);
+    // Gives the keyboard focus to the control when no enabled control of the window holds it.
+    void KeepFocusIn(wxWindow* control, bool focusLost);
+    bool FocusLost() const;
 
     wxTextCtrl* m_filePathText = nullptr;
     wxTextCtrl* m_resultText = nullptr;
@@ -49,9 +69,18 @@ private:
     wxButton* m_calculateButton = nullptr;
     wxGauge* m_progressGauge = nullptr;
     wxArrayString m_hashTypes;
-    SingleFileThread* m_worker = nullptr;
+    SingleFileThread* m_worker = nullptr; // the newest worker, until it is deleted
     wxCriticalSection m_workerLock;
-    bool m_closing = false; // main thread only
+    // Guarded by m_workerLock: every worker object that exists, the finished ones that are still
+    // on their way to deletion included. The panel must outlive all of them.
+    int m_liveWorkers = 0;
+
+    // Main thread only.
+    wxString m_filePath;
+    Choice m_calculating; // what the running worker calculates
+    Choice m_shown;       // what the digest in the result box is of
+    bool m_running = false;
+    bool m_closing = false;
 
     wxDECLARE_EVENT_TABLE();
 };

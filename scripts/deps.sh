@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
-# (a virtual display) or "test" (build, run the test suite under a virtual display, check the
-# packaging). Sourced by the other scripts; safe to run again: it installs only what is not
+# (a virtual display), "test" (build, run the test suite under a virtual display, check the
+# packaging) or "windows" (cross-build korvelin.exe and run it under Wine). Sourced by the other scripts; safe to run again: it installs only what is not
 # there yet.
 set -eu
 
@@ -10,9 +10,14 @@ korvelin_packages() {
         echo xvfb xauth
         return
     fi
-    echo build-essential cmake pkg-config libwxgtk3.2-dev libcrypto++-dev
+    if [ "$1" = windows ]; then
+        echo build-essential cmake make dpkg-dev xz-utils file g++-mingw-w64-x86-64-posix \
+            binutils-mingw-w64-x86-64 libgtest-dev wine wine64 nsis xvfb xauth x11-utils xclip xdotool
+        return
+    fi
+    echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
     if [ "$1" = test ]; then
-        echo libgtk-3-dev libgtest-dev xvfb xauth x11-utils xclip \
+        echo libgtest-dev xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file
     fi
 }

@@ -18,7 +18,7 @@ if [ "${1:-}" = --sanitize ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 # shellcheck disable=SC2086
-cmake -S "$root" -B "$build" $options -DKORVELIN_WERROR=ON
+cmake -S "$root" -B "$build" $options -DKORVELIN_WERROR=ON -DKORVELIN_TEST_PROBES=ON
 cmake --build "$build" -j "$(nproc)"
 
 cd "$build"

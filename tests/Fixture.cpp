@@ -230,13 +230,30 @@ void KorvelinTest::SetPath(const wxString& path)
     ASSERT_NE(target, nullptr);
     wxArrayString names;
     names.Add(path);
-    if (!target->OnDropFiles(0, 0, names))
-        m_controls.path->ChangeValue(path); // not a regular file: put it there as it is
+    ASSERT_TRUE(target->OnDropFiles(0, 0, names)) << "the drop of " << path.utf8_str().data() << " was refused";
+}
+
+void KorvelinTest::SetPathThenReplace(const std::string& path, const std::function<void()>& replace)
+{
+    {
+        std::ofstream placeholder(path, std::ios::binary);
+        placeholder << "chosen while it was a file";
+    }
+    SetPath(path);
+    ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    if (replace)
+        replace();
 }
 
 void KorvelinTest::ChooseAlgorithm(const wxString& name)
 {
+    // As the list does when the user picks an entry.
     ASSERT_TRUE(m_controls.hashType->SetStringSelection(name));
+    wxCommandEvent picked(wxEVT_COMBOBOX, m_controls.hashType->GetId());
+    picked.SetEventObject(m_controls.hashType);
+    picked.SetInt(m_controls.hashType->GetSelection());
+    picked.SetString(name);
+    m_controls.hashType->ProcessWindowEvent(picked);
 }
 
 WorkerEventLog& KorvelinTest::Calculate(const wxString& path, const wxString& algorithm)

@@ -173,8 +173,11 @@ protected:
     static void Click(wxButton* button);
     // Moves the real pointer onto the window and clicks it, through the X server.
     static void ClickWithMouse(wxWindow* window);
-    // Puts a path into the path box, as a drop of that one file does.
+    // Chooses the file, as a drop of that one file does; the drop must be taken.
     void SetPath(const wxString& path);
+    // Chooses a file at the path and then, as if another program did it, removes it and calls
+    // replace (which may put something else there).
+    void SetPathThenReplace(const std::string& path, const std::function<void()>& replace = {});
     void ChooseAlgorithm(const wxString& name);
     // Sets the path and the algorithm, presses Calculate and waits for the worker's last event.
     WorkerEventLog& Calculate(const wxString& path, const wxString& algorithm);

@@ -93,25 +93,30 @@ private:
 
 TEST_F(PanelTest, BrowseWritesTheChosenPathAndCancelLeavesIt)
 {
+    const PanelControls& c = Controls();
     // The folder and file names need no Shift, which keeps the typing simple.
-    const std::string folder = "/tmp/korvelin-browse-" + std::to_string(getpid());
-    mkdir(folder.c_str(), 0700);
+    const std::string folder = TempPath("browse");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string chosen = folder + "/chosen-file.bin";
     std::system(("head -c 1000 /dev/urandom > '" + chosen + "'").c_str());
+    Calculate(MakeFile("before", 3000), "MD5");
+    ASSERT_TRUE(c.copy->IsEnabled());
 
     {
         AllowRealDialogs realDialog;
         FileDialogTypist typist(chosen);
-        Click(Controls().browse);
+        Click(c.browse);
     }
-    EXPECT_EQ(Controls().path->GetValue(), chosen);
+    EXPECT_EQ(c.path->GetValue(), chosen);
     EXPECT_EQ(Panel()->GetFilePath(), chosen);
-    EXPECT_TRUE(Controls().result->IsEmpty()) << "choosing a file changes nothing else";
-    EXPECT_EQ(Controls().gauge->GetValue(), 0);
+    // The digest on show was of the other file.
+    EXPECT_TRUE(c.result->IsEmpty());
+    EXPECT_FALSE(c.copy->IsEnabled());
+    EXPECT_EQ(c.gauge->GetValue(), 0);
 
-    wxTEST_DIALOG(Click(Controls().browse), wxExpectModal<wxFileDialog>("/somewhere/else", wxID_CANCEL));
-    EXPECT_EQ(Controls().path->GetValue(), chosen);
-    std::system(("rm -rf '" + folder + "'").c_str());
+    wxTEST_DIALOG(Click(c.browse), wxExpectModal<wxFileDialog>("/somewhere/else", wxID_CANCEL));
+    EXPECT_EQ(c.path->GetValue(), chosen);
+    EXPECT_EQ(Panel()->GetFilePath(), chosen);
 }
 
 TEST_F(PanelTest, CalculateShowsTheGaugeMovingAndTheDigestThenAgainAtOnceAndWithSHA1)
@@ -160,17 +165,17 @@ TEST_F(PanelTest, CalculateWithNoFileAsksForOneAndOnlyResetsTheGauge)
     EXPECT_TRUE(c.calculate->IsEnabled());
     EXPECT_FALSE(c.copy->IsEnabled());
 
-    // After a finished calculation: the gauge goes back to 0, the rest stays as it was.
+    // After a finished calculation no user action empties the choice; the panel's own entry
+    // for a chosen file does, and the digest of the former file goes with it.
     Calculate(MakeFile("small", 5000), "MD5");
-    const wxString digest = c.result->GetValue();
     ASSERT_EQ(c.gauge->GetValue(), 100);
-    c.path->ChangeValue("");
+    ASSERT_TRUE(Panel()->ChooseFile(wxEmptyString));
     wxTEST_DIALOG(Click(c.calculate), ExpectMessage("Please select a file!", "No file selected",
                                                     wxOK | wxICON_EXCLAMATION, Panel()));
     EXPECT_EQ(c.gauge->GetValue(), 0);
-    EXPECT_EQ(c.result->GetValue(), digest);
+    EXPECT_TRUE(c.result->IsEmpty());
     EXPECT_TRUE(c.calculate->IsEnabled());
-    EXPECT_TRUE(c.copy->IsEnabled());
+    EXPECT_FALSE(c.copy->IsEnabled());
 }
 
 TEST_F(PanelTest, CopyResultPutsExactlyTheShownDigestOnTheClipboard)
@@ -191,7 +196,6 @@ TEST_F(PanelTest, AFailedCalculationLeavesThePanelUsable)
 {
     const PanelControls& c = Controls();
     const std::string folder = TempPath("folder");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string missing = TempPath("missing");
     const std::string good = MakeFile("good", 70000);
 
@@ -199,7 +203,13 @@ TEST_F(PanelTest, AFailedCalculationLeavesThePanelUsable)
     for (const std::string& bad : {folder, missing})
     {
         SCOPED_TRACE(bad);
-        SetPath(bad);
+        // Chosen as a file, then replaced by a folder or removed by another program.
+        SetPathThenReplace(bad, [&] {
+            if (bad == folder)
+            {
+                ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            }
+        });
         WorkerEventLog log(Panel());
         if (bad == folder)
         {
@@ -236,9 +246,9 @@ TEST_F(PanelTest, DropTakesTheFirstNameWhenItIsARegularFile)
     auto* target = dynamic_cast<DragAndDropFile*>(Panel()->GetDropTarget());
     ASSERT_NE(target, nullptr) << "the drop target is installed on the panel";
 
-    c.path->ChangeValue("/previous/path");
-    c.result->ChangeValue("PREVIOUS");
-    c.gauge->SetValue(40);
+    Calculate(a, "MD5");
+    const wxString digest = c.result->GetValue();
+    ASSERT_FALSE(digest.empty());
     const struct
     {
         std::vector<std::string> names;
@@ -249,43 +259,57 @@ TEST_F(PanelTest, DropTakesTheFirstNameWhenItIsARegularFile)
         {{TempPath("no-such-file")}, false},
         {{fifo}, false},
         {{"/dev/null"}, false},
+        {{a}, true}, // the same file again: its digest stays
         {{b, folder, d}, true},
         {{a, b, d}, true},
     };
-    std::string expected = "/previous/path";
+    std::string expected = a;
     for (const auto& drop : cases)
     {
+        SCOPED_TRACE(drop.names.empty() ? "no names" : drop.names[0]);
         wxArrayString names;
         for (const std::string& n : drop.names)
             names.Add(n);
-        EXPECT_EQ(target->OnDropFiles(10, 10, names), drop.taken) << (drop.names.empty() ? "" : drop.names[0]);
+        EXPECT_EQ(target->OnDropFiles(10, 10, names), drop.taken);
+        const bool sameFile = !drop.taken || drop.names[0] == expected;
         if (drop.taken)
             expected = drop.names[0];
         EXPECT_EQ(c.path->GetValue(), expected);
-        EXPECT_EQ(c.result->GetValue(), "PREVIOUS");
-        EXPECT_EQ(c.gauge->GetValue(), 40);
+        EXPECT_EQ(Panel()->GetFilePath(), expected);
+        // The digest stays only beside the file that it is of.
+        EXPECT_EQ(c.result->GetValue(), sameFile && expected == a ? digest : wxString());
+        EXPECT_EQ(c.gauge->GetValue(), sameFile && expected == a ? 100 : 0);
+        EXPECT_EQ(c.copy->IsEnabled(), sameFile && expected == a);
     }
 }
 
-TEST_F(PanelTest, AFileDroppedDuringACalculationIsTakenButTheWorkerKeepsItsOwn)
+TEST_F(PanelTest, AFileDroppedDuringACalculationIsTakenButItsDigestIsNotShownForIt)
 {
     const PanelControls& c = Controls();
     const std::string first = MakeFile("first", 64 << 20), second = MakeFile("second", 99);
     SetPath(first);
     WorkerEventLog log(Panel());
     log.onEvent = [&](const WorkerEventLog::Record& r) {
-        if (r.value < 100 && c.path->GetValue() != second)
-        {
-            wxArrayString names;
-            names.Add(second);
-            EXPECT_TRUE(Panel()->GetDropTarget() && static_cast<DragAndDropFile*>(Panel()->GetDropTarget())
-                                                        ->OnDropFiles(0, 0, names));
-        }
+        if (r.value < 100 && Panel()->GetFilePath() != second)
+            SetPath(second);
     };
     Click(c.calculate);
     ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+    // The worker kept the path that it read at its start...
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("MD5", first));
+    // ...and the panel does not show that digest beside the second file: it is idle again.
     EXPECT_EQ(c.path->GetValue(), second);
-    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", first));
+    EXPECT_TRUE(c.result->IsEmpty());
+    EXPECT_EQ(c.gauge->GetValue(), 0);
+    EXPECT_FALSE(c.copy->IsEnabled());
+    EXPECT_TRUE(c.calculate->IsEnabled());
+
+    // One press calculates the file shown.
+    WorkerEventLog again(Panel());
+    Click(c.calculate);
+    ASSERT_TRUE(WaitFor([&] { return again.Finished(); }, 20s));
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", second));
 }
 
 TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
@@ -306,26 +330,20 @@ TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
     SetPath(MakeSparseFile("large", 1LL << 30));
     WorkerEventLog log(Panel());
     bool completionSeen = false;
-    wxWeakRef<wxTextCtrl> result(Controls().result);
-    log.onEvent = [&](const WorkerEventLog::Record& r) {
-        if (r.value == 100)
-        {
-            // Runs once the panel has handled the event.
-            wxTheApp->CallAfter([&] {
-                completionSeen = true;
-                if (result)
-                {
-                    EXPECT_TRUE(result->IsEmpty()) << "the panel showed a stopped worker's result";
-                }
-            });
-        }
-    };
+    bool resultShown = false;
+    log.onEvent = [&](const WorkerEventLog::Record& r) { completionSeen = completionSeen || r.value == 100; };
+    // Whatever the panel writes into the result box while it exists is seen here.
+    Controls().result->Bind(wxEVT_TEXT, [&](wxCommandEvent& event) {
+        event.Skip();
+        resultShown = resultShown || !event.GetString().empty();
+    });
     Click(Controls().calculate);
     ASSERT_TRUE(WaitFor([&] { return !log.events.empty(); }, 20s));
     MainFrame* frame = Frame();
     frame->Close();
     frame->Close();
     EXPECT_TRUE(WaitFor([&] { return FrameGone() && completionSeen; }, 10s));
+    EXPECT_FALSE(resultShown) << "the panel showed a stopped worker's result";
 }
 
 // Closes at random moments: before the worker runs, while it reads, as it finishes, after.

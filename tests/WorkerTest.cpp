@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/WorkerFailure.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -87,11 +88,9 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
 {
     enum class Change { None, Truncate, Append };
     const std::string folder = TempPath("folder");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string fifo = TempPath("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string empty = MakeFile("empty", 0);
-    const std::string missing = MakeFile("missing", 100);
+    const std::string missing = TempPath("missing");
     // Large and sparse: read fast, but never to the end before the first event is handled.
     const std::string shrinking = MakeSparseFile("shrinking", 1LL << 30);
     const std::string growing = MakeSparseFile("growing", 1LL << 30);
@@ -99,22 +98,27 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     const struct
     {
         std::string path;
+        std::function<void()> replace; // what another program does after the file was chosen
         Change change;
+        WorkerFailure failure;
         const char* reason; // empty: the toolkit reports it itself
     } cases[] = {
-        {folder, Change::None, "is not a regular file"},
-        {fifo, Change::None, "is not a regular file"},
-        {empty, Change::None, "is empty"},
-        {missing, Change::None, ""},
-        {shrinking, Change::Truncate, "changed while it was being read"},
-        {growing, Change::Append, "changed while it was being read"},
+        {folder, [&] { ASSERT_EQ(mkdir(folder.c_str(), 0700), 0); }, Change::None, WorkerFailure::NotARegularFile,
+         "is not a regular file"},
+        {fifo, [&] { ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); }, Change::None, WorkerFailure::NotARegularFile,
+         "is not a regular file"},
+        {empty, {}, Change::None, WorkerFailure::Empty, "is empty"},
+        {missing, [] {}, Change::None, WorkerFailure::ReportedByToolkit, ""},
+        {shrinking, {}, Change::Truncate, WorkerFailure::Changed, "changed while it was being read"},
+        {growing, {}, Change::Append, WorkerFailure::Changed, "changed while it was being read"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
-        SetPath(c.path);
-        if (c.path == missing)
-            unlink(missing.c_str()); // removed after it was chosen
+        if (c.replace)
+            SetPathThenReplace(c.path, c.replace);
+        else
+            SetPath(c.path);
         WorkerEventLog log(Panel());
         log.onEvent = [&](const WorkerEventLog::Record& r) {
             if (r.id == ID_WORKER_EVENT && log.events.size() == 1)
@@ -143,7 +147,9 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
                   1);
         for (const auto& e : log.events)
             EXPECT_LT(e.value, 100) << "no completion, no progress of 100";
-        EXPECT_EQ(log.events.back().text.find(c.reason) != wxString::npos, true) << log.events.back().text;
+        // The worker says what went wrong and with which file; the panel words it.
+        EXPECT_EQ(log.events.back().value, static_cast<int>(c.failure));
+        EXPECT_EQ(log.events.back().text, c.path);
 
         // The panel is idle again and ready for the next file.
         EXPECT_EQ(Controls().gauge->GetValue(), 0);
@@ -156,7 +162,6 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         {
             ASSERT_EQ(logged.size(), 1u) << "the toolkit's own message, once";
             EXPECT_NE(logged[0].text.find(missing), wxString::npos) << logged[0].text;
-            EXPECT_TRUE(log.events.back().text.empty());
         }
         else
         {
@@ -182,6 +187,7 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsComp
     EXPECT_EQ(log.events.back().value, 100);
     EXPECT_EQ(log.events.back().text.length(), 40u);
     EXPECT_NE(log.events.back().text, "2A492F15396A6768BCBCA016993F4B4C8B0B5307") << "that is the digest of the whole file";
+    ASSERT_FALSE(log.ProgressValues().empty());
     EXPECT_LT(log.ProgressValues().back(), 50) << "the worker went on long after the stop request";
     EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
 }

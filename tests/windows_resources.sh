@@ -14,7 +14,7 @@ check "windres compiles korvelin.rc" \
 x86_64-w64-mingw32-windres --preprocessor=cpp -i korvelin.rc -O res -o "$out/korvelin.res"
 listing=$(x86_64-w64-mingw32-windres -i "$out/korvelin.res" -O rc | grep -E 'Type:|Name:' | tr -d '\n')
 # Numbered resources: the six icon images and the manifest.
-check "six icon images" [ "$(echo "$listing" | grep -o 'Name: [0-9]\.' | wc -l)" -eq 7 ]
+check "six icon images and the manifest: seven numbered resources" [ "$(echo "$listing" | grep -o 'Name: [0-9]\.' | wc -l)" -eq 7 ]
 check "the icon group IDI_ICON1" text_has "$listing" 'Type: group icon *Name: "IDI_ICON1"'
 check "the manifest resource (type 24, id 1)" text_has "$listing" 'Type: 24 *Name: 1\.'
 check "the manifest is well-formed" xmllint --noout korvelin.manifest

@@ -2,10 +2,10 @@
 
 // MD5 lives in the library's namespace of weak algorithms, which must be asked for by name.
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
-#include <crypto++/filters.h>
-#include <crypto++/hex.h>
-#include <crypto++/md5.h>
-#include <crypto++/sha.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/md5.h>
+#include <cryptopp/sha.h>
 
 #include <vector>
 

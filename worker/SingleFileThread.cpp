@@ -3,10 +3,13 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "worker/Digest.h"
+#include "worker/TestProbe.h"
 
-#include <wx/file.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -24,37 +27,52 @@ SingleFileThread::SingleFileThread(SingleFilePanel* panel, int eventId)
       m_filePath(panel->GetFilePath().Clone()),
       m_hashType(panel->GetHashType().Clone())
 {
+    wxCriticalSectionLocker lock(m_panel->m_workerLock);
+    ++m_panel->m_liveWorkers;
 }
 
 SingleFileThread::~SingleFileThread()
 {
+    WorkerProbe(ProbePoint::BeforeDeregistering);
     wxCriticalSectionLocker lock(m_panel->m_workerLock);
     // The panel may already have stored its next worker: leave that one in the slot.
     if (m_panel->m_worker == this)
         m_panel->m_worker = nullptr;
+    // The last use of the panel: once the count is down, the panel may be destroyed.
+    --m_panel->m_liveWorkers;
 }
 
 wxThread::ExitCode SingleFileThread::Entry()
 {
-    const ExitCode code = Hash();
+    // Hash() has closed the file by the time the result is announced, so that the user can
+    // move or delete it at once (an open file cannot be deleted on Windows).
+    if (Hash())
+    {
+        Post(m_eventId, 100, m_digest);
+        WorkerProbe(ProbePoint::AfterCompletion);
+    }
+    else
+    {
+        Post(ID_WORKER_FAILED, static_cast<int>(m_failure), m_filePath);
+    }
     MarkFinished();
-    return code;
+    return m_digest.empty() ? kFailed : kSucceeded;
 }
 
-wxThread::ExitCode SingleFileThread::Hash()
+bool SingleFileThread::Hash()
 {
     // Opening a folder, a pipe or a device would fail, block or give no length.
     if (!wxFileExists(m_filePath) && wxFileName::Exists(m_filePath, wxFILE_EXISTS_ANY))
-        return Fail(wxString::Format("\"%s\" is not a regular file, so it has no digest.", m_filePath));
+        return Fail(WorkerFailure::NotARegularFile);
 
     wxFile file;
     if (!file.Open(m_filePath, wxFile::read))
-        return Fail(wxEmptyString); // the toolkit has logged why
+        return Fail(WorkerFailure::ReportedByToolkit);
     const wxFileOffset fileLength = file.Length();
     if (fileLength == wxInvalidOffset)
-        return Fail(wxEmptyString);
+        return Fail(WorkerFailure::ReportedByToolkit);
     if (fileLength == 0)
-        return Fail(wxString::Format("\"%s\" is empty, so there is nothing to calculate.", m_filePath));
+        return Fail(WorkerFailure::Empty);
 
     Digest digest(m_hashType);
     const auto buffer = std::make_unique<unsigned char[]>(READ_CHUNK_SIZE);
@@ -63,11 +81,11 @@ wxThread::ExitCode SingleFileThread::Hash()
     bool stopped = TestDestroy();
     while (!stopped)
     {
-        const ssize_t n = file.Read(buffer.get(), READ_CHUNK_SIZE);
+        const ssize_t n = ReadPiece(file, buffer.get());
         if (n == wxInvalidOffset)
-            return Fail(wxEmptyString); // the toolkit has logged the read error
+            return Fail(WorkerFailure::ReportedByToolkit);
         if (n == 0)
-            return Fail(ChangedWhileRead()); // the file became shorter than it was when opened
+            return Fail(WorkerFailure::Changed); // shorter than it was when opened
         digest.Update(buffer.get(), static_cast<std::size_t>(n));
         bytesRead += n;
         // A file that keeps its length is at its end once all of it has been read; this
@@ -84,23 +102,42 @@ wxThread::ExitCode SingleFileThread::Hash()
         stopped = TestDestroy();
     }
     if (!stopped && (bytesRead != fileLength || file.Length() != fileLength))
-        return Fail(ChangedWhileRead()); // it grew while being read
+        return Fail(WorkerFailure::Changed); // it grew while being read
+    file.Close();
 
     // After a stop request this is the digest of the bytes read so far; nobody shows it.
-    Post(m_eventId, 100, wxString::FromAscii(digest.Finish().c_str()));
-    return kSucceeded;
+    m_digest = wxString::FromAscii(digest.Finish().c_str());
+    return true;
 }
 
-wxString SingleFileThread::ChangedWhileRead() const
+ssize_t SingleFileThread::ReadPiece(wxFile& file, void* buffer)
 {
-    return wxString::Format("\"%s\" changed while it was being read. Calculate again once it has been written.",
-                            m_filePath);
+    for (;;)
+    {
+        const ssize_t n = wxRead(file.fd(), buffer, READ_CHUNK_SIZE);
+        if (n >= 0)
+            return n;
+        const int error = errno;
+        // A signal, or a device that is momentarily not ready, is no fault of the file.
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN)
+        {
+            if (TestDestroy())
+                return wxInvalidOffset; // closing: nobody is told
+            wxMilliSleep(1);
+            continue;
+        }
+        // The toolkit's own words for a failed read.
+        wxLogSysError(error, _("can't read from file descriptor %d"), file.fd());
+        return wxInvalidOffset;
+    }
 }
 
-wxThread::ExitCode SingleFileThread::Fail(const wxString& reason)
+bool SingleFileThread::Fail(WorkerFailure failure)
 {
-    Post(ID_WORKER_FAILED, 0, reason);
-    return kFailed;
+    m_failure = failure;
+    return false;
 }
 
 void SingleFileThread::Post(int id, int value, const wxString& text)

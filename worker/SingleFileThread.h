@@ -1,5 +1,8 @@
 #pragma once
 
+#include "worker/WorkerFailure.h"
+
+#include <wx/file.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 
@@ -18,7 +21,7 @@ class SingleFileThread : public wxThread
 {
 public:
     // Runs on the main thread: takes the panel's path and algorithm name as its own copies, so
-    // that the thread never reads a control.
+    // that the thread never reads a control, and counts itself among the panel's live workers.
     SingleFileThread(SingleFilePanel* panel, int eventId);
     ~SingleFileThread() override;
 
@@ -33,9 +36,11 @@ protected:
     ExitCode Entry() override;
 
 private:
-    ExitCode Hash();
-    ExitCode Fail(const wxString& reason);
-    wxString ChangedWhileRead() const;
+    // Hashes the file; fills m_digest, or returns false with m_failure set.
+    bool Hash();
+    bool Fail(WorkerFailure failure);
+    // One piece, retried when the system only interrupted the read; wxInvalidOffset on error.
+    ssize_t ReadPiece(wxFile& file, void* buffer);
     void Post(int id, int value, const wxString& text);
     void MarkFinished();
 
@@ -43,5 +48,7 @@ private:
     int m_eventId = 0;
     wxString m_filePath;
     wxString m_hashType;
+    wxString m_digest;
+    WorkerFailure m_failure = WorkerFailure::ReportedByToolkit;
     bool m_finished = false; // guarded by the panel's m_workerLock
 };
