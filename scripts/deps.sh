@@ -18,7 +18,8 @@ korvelin_packages() {
     echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
-            binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file
+            binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
+            libx11-dev python3-gi gir1.2-gtk-3.0
     fi
 }
 

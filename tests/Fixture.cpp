@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,6 +312,20 @@ std::string KorvelinTest::MakeSparseFile(const std::string& name, long long size
     EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), size - length), length) << path;
     close(fd);
     return path;
+}
+
+wxWindow* FocusedControl(wxWindow* frame)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame->GetHandle()));
+    if (focus == nullptr)
+        return nullptr;
+    for (wxWindow* child : frame->GetChildren().GetFirst()->GetData()->GetChildren())
+    {
+        GtkWidget* widget = child->GetHandle();
+        if (widget == focus || gtk_widget_is_ancestor(focus, widget))
+            return child;
+    }
+    return nullptr;
 }
 
 std::string RunCommand(const std::string& command)

@@ -200,6 +200,10 @@ private:
     std::string m_tempDir;
 };
 
+// The panel's control that holds the keyboard focus, as the toolkit's native widgets see it: a
+// list passes the focus to a part of its own, which the portable focus query does not name.
+wxWindow* FocusedControl(wxWindow* frame);
+
 // What md5sum or sha1sum print for the file, upper-cased: the reference digest.
 std::string ReferenceDigest(const std::string& algorithm, const std::string& path);
 // Runs a shell command and returns its standard output.

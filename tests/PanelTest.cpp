@@ -1,6 +1,7 @@
 // The whole job through the panel: choosing, calculating, copying, failing, dropping, closing.
 
 #include "tests/Fixture.h"
+#include "tests/GtkUser.h"
 
 #include "app/MainFrame.h"
 #include "panel/DragAndDropFile.h"
@@ -33,63 +34,6 @@ bool IsHexDigest(const wxString& text, std::size_t length)
 {
     return text.length() == length && text.find_first_not_of("0123456789ABCDEF") == wxString::npos;
 }
-
-// Answers the real file dialog the way a user does: once it is on the screen, point at it,
-// Ctrl+L for the location, type the path, Enter.
-class FileDialogTypist : public wxTimer, private wxModalDialogHook
-{
-public:
-    explicit FileDialogTypist(const std::string& path) : m_path(path)
-    {
-        Register();
-        Start(50);
-    }
-
-private:
-    // Called for every modal dialog; lets it be shown, and remembers the file dialog.
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
-            m_dialog = dialog;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_dialog = nullptr; }
-
-    void Notify() override
-    {
-        // The native dialog is shown by the toolkit's native code: ask the native widget.
-        GtkWidget* widget = m_dialog != nullptr ? m_dialog->GetHandle() : nullptr;
-        if (widget == nullptr || !gtk_widget_get_mapped(widget))
-            return;
-        wxUIActionSimulator user;
-        switch (m_step++)
-        {
-        case 0:
-        {
-            int x = 0, y = 0;
-            gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-            user.MouseMove(x + 40, y + 40);
-            break;
-        }
-        case 1:
-            user.Char('l', wxMOD_CONTROL);
-            break;
-        case 2:
-            user.Text(m_path.c_str());
-            break;
-        case 4: // a round for the location box's completion to settle
-            user.Char(WXK_RETURN);
-            Stop();
-            break;
-        default:
-            break;
-        }
-    }
-
-    std::string m_path;
-    wxDialog* m_dialog = nullptr;
-    int m_step = 0;
-};
 
 TEST_F(PanelTest, BrowseWritesTheChosenPathAndCancelLeavesIt)
 {

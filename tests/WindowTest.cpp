@@ -25,22 +25,6 @@ namespace
 {
 using WindowTest = KorvelinTest;
 
-// The control that holds the keyboard focus, as the toolkit's native widgets see it: a list
-// passes the focus to a part of its own, which the portable focus query does not name.
-wxWindow* FocusedControl(wxWindow* frame)
-{
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame->GetHandle()));
-    if (focus == nullptr)
-        return nullptr;
-    for (wxWindow* child : frame->GetChildren().GetFirst()->GetData()->GetChildren())
-    {
-        GtkWidget* widget = child->GetHandle();
-        if (widget == focus || gtk_widget_is_ancestor(focus, widget))
-            return child;
-    }
-    return nullptr;
-}
-
 TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
 {
     MainFrame* frame = Frame();

@@ -1,0 +1,111 @@
+#pragma once
+
+// A user at the keyboard of GTK's own dialogs, which the toolkit shows through native code.
+
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Answers the real file dialog the way a user does: once it is on the screen, points at it and
+// takes one step every 50 ms. By default the steps are Ctrl+L for the location, the path, and
+// Enter once the location box's completion has settled.
+class FileDialogTypist : public wxTimer, private wxModalDialogHook
+{
+public:
+    using Step = std::function<void(wxUIActionSimulator&)>;
+
+    explicit FileDialogTypist(const std::string& path)
+        : FileDialogTypist(std::vector<Step>{[](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); },
+                                             [path](wxUIActionSimulator& u) { u.Text(path.c_str()); },
+                                             [](wxUIActionSimulator&) {},
+                                             [](wxUIActionSimulator& u) { u.Char(WXK_RETURN); }})
+    {
+    }
+
+    explicit FileDialogTypist(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        Register();
+        Start(50);
+    }
+
+private:
+    // Called for every modal dialog; lets it be shown, and remembers the file dialog.
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
+            m_dialog = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_dialog = nullptr; }
+
+    void Notify() override
+    {
+        GtkWidget* widget = m_dialog != nullptr ? m_dialog->GetHandle() : nullptr;
+        if (widget == nullptr || !gtk_widget_get_mapped(widget))
+            return;
+        wxUIActionSimulator user;
+        if (!m_pointed)
+        {
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+            user.MouseMove(x + 40, y + 40);
+            m_pointed = true;
+            return;
+        }
+        if (m_next < m_steps.size())
+            m_steps[m_next++](user);
+        if (m_next == m_steps.size())
+            Stop();
+    }
+
+public:
+    // The screen position of the first row of the dialog's file list, once it lists something.
+    static bool FirstFileRow(int* x, int* y)
+    {
+        GtkTreeView* list = nullptr;
+        for (GList* w = gtk_window_list_toplevels(); w != nullptr && list == nullptr; w = w->next)
+            if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                list = FindList(GTK_WIDGET(w->data));
+        GtkTreeModel* model = list != nullptr ? gtk_tree_view_get_model(list) : nullptr;
+        if (model == nullptr || gtk_tree_model_iter_n_children(model, nullptr) == 0)
+            return false;
+        GtkTreePath* first = gtk_tree_path_new_first();
+        GdkRectangle cell;
+        gtk_tree_view_get_cell_area(list, first, nullptr, &cell);
+        gtk_tree_path_free(first);
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(gtk_tree_view_get_bin_window(list), &originX, &originY);
+        *x = originX + cell.x + 20;
+        *y = originY + cell.y + cell.height / 2;
+        return true;
+    }
+
+private:
+    static GtkTreeView* FindList(GtkWidget* widget)
+    {
+        if (GTK_IS_TREE_VIEW(widget) && gtk_widget_get_mapped(widget))
+            return GTK_TREE_VIEW(widget);
+        GtkTreeView* found = nullptr;
+        if (GTK_IS_CONTAINER(widget))
+        {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+            for (GList* c = children; c != nullptr && found == nullptr; c = c->next)
+                found = FindList(GTK_WIDGET(c->data));
+            g_list_free(children);
+        }
+        return found;
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_pointed = false;
+    wxDialog* m_dialog = nullptr;
+};
