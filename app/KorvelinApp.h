@@ -5,8 +5,9 @@
 class KorvelinApp : public wxApp
 {
 public:
-    // Shows the main window. The toolkit's own OnInit is not called, so the command line is
-    // never parsed: arguments and options have no effect.
+    // Shows the main window. The toolkit's own OnInit is not called, so Korvelin never parses
+    // the command line: its arguments have no effect. (GTK still takes its own standard
+    // options, such as --display, before the application starts.)
     bool OnInit() override;
 };
 

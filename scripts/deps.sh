@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display), "test" (build, run the test suite under a virtual display, check the
-# packaging) or "windows" (cross-build korvelin.exe and run it under Wine). Sourced by the other scripts; safe to run again: it installs only what is not
+# packaging) or "windows" (cross-build korvelin.exe, and Wine to run it). Sourced by the other scripts; safe to run again: it installs only what is not
 # there yet.
 set -eu
 
@@ -12,7 +12,7 @@ korvelin_packages() {
     fi
     if [ "$1" = windows ]; then
         echo build-essential cmake make dpkg-dev xz-utils file g++-mingw-w64-x86-64-posix \
-            binutils-mingw-w64-x86-64 libgtest-dev wine wine64 nsis xvfb xauth x11-utils xclip xdotool
+            binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
         return
     fi
     echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev

@@ -1,25 +1,25 @@
 #!/bin/sh
 # Builds Korvelin and runs its whole test suite. Installs whatever is missing first (Debian
 # packages) and brings up a virtual display (Xvfb) when there is none.
-#   scripts/test.sh             the suite, warnings as errors
-#   scripts/test.sh --sanitize  the same in an AddressSanitizer + UBSan build
+#   scripts/test.sh             the suite, warnings as errors (CMake preset "linux")
+#   scripts/test.sh --sanitize  the same in an AddressSanitizer + UBSan build (preset "sanitize")
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 korvelin_install_deps test
 
+preset=linux
 build="$root/build/test"
-options="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 if [ "${1:-}" = --sanitize ]; then
+    preset=sanitize
     build="$root/build/sanitize"
-    options="-DCMAKE_BUILD_TYPE=Debug -DKORVELIN_SANITIZE=ON"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-# shellcheck disable=SC2086
-cmake -S "$root" -B "$build" $options -DKORVELIN_WERROR=ON -DKORVELIN_TEST_PROBES=ON
-cmake --build "$build" -j "$(nproc)"
+cd "$root"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$(nproc)"
 
 cd "$build"
 # One display for the whole suite; the GUI tests run one after another on it.
