@@ -268,8 +268,10 @@ TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
     CloseFrame();
     EXPECT_TRUE(FrameGone());
 
-    // During one; a second close request while the first is handled changes nothing. The
-    // stopped worker's completion still arrives, and the panel no longer acts on it.
+    // During one; a second close request changes nothing. (On GTK the close's wait dispatches
+    // nothing, so the second request comes only once the first has been handled; where the stop
+    // request dispatches messages, Windows, it can come during the wait.) The stopped worker's
+    // completion still arrives, and the panel no longer acts on it.
     OpenFrame();
     SetPath(MakeSparseFile("large", 1LL << 30));
     WorkerEventLog log(Panel());
