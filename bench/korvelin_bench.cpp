@@ -112,8 +112,8 @@ wxWindow* OpenWindow(const std::string& path, const std::string& algorithm)
     auto* frame = new MainFrame("Korvelin");
     frame->Show();
     WaitFor([frame] { return frame->IsShownOnScreen(); }, 5s);
-    wxWindow* panel = frame->GetChildren()[0];
-    static_cast<wxTextCtrl*>(Child(panel, 3))->ChangeValue(path);
+    auto* panel = static_cast<SingleFilePanel*>(frame->GetChildren()[0]);
+    panel->ChooseFile(path);
     static_cast<wxComboBox*>(Child(panel, 1))->SetStringSelection(algorithm);
     return panel;
 }
