@@ -49,7 +49,6 @@ wxThread::ExitCode SingleFileThread::Entry()
     if (Hash())
     {
         Post(m_eventId, 100, m_digest);
-        WorkerProbe(ProbePoint::AfterCompletion);
     }
     else
     {
@@ -146,6 +145,8 @@ void SingleFileThread::Post(int id, int value, const wxString& text)
     event->SetInt(value);
     event->SetString(text.Clone());
     wxQueueEvent(m_panel, event);
+    if (id == m_eventId && value >= 100)
+        WorkerProbe(ProbePoint::AfterCompletion);
 }
 
 void SingleFileThread::MarkFinished()
