@@ -192,6 +192,17 @@ std::string ClipboardText()
     return RunCommandWhilePumping("xclip -o -selection clipboard 2>/dev/null");
 }
 
+// The text on the clipboard, as this program sees it.
+wxString OwnClipboardText()
+{
+    wxTextDataObject data;
+    if (!wxTheClipboard->Open())
+        return {};
+    wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    return data.GetText();
+}
+
 void PutOnClipboard(const wxString& text)
 {
     ASSERT_TRUE(wxTheClipboard->Open());
@@ -280,7 +291,8 @@ TEST_F(TrueWindowTest, ADigestIsShownOnlyBesideTheFileAndAlgorithmItIsOf)
             EXPECT_EQ(c.result->GetValue(), digest);
             EXPECT_TRUE(c.copy->IsEnabled());
             EXPECT_EQ(c.gauge->GetValue(), 100);
-            wxTEST_DIALOG(ClickWithMouse(c.copy); WaitFor([] { return false; }, 300ms),
+            // The handler puts the digest on the clipboard and then shows its message.
+            wxTEST_DIALOG(ClickWithMouse(c.copy); WaitFor([&] { return OwnClipboardText() == digest; }, 5s),
                           ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION,
                                         nullptr));
             EXPECT_EQ(ClipboardText(), digest);
