@@ -17,14 +17,18 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
 #include <X11/Xlib.h>
-#include <gtk/gtk.h>
-#include <gdk/gdkx.h>
 #include <dirent.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -32,8 +36,9 @@ namespace
 {
 using EndingTest = KorvelinTest;
 
+#ifdef __WXGTK__
 // Whether this process has the file open, as the system sees it.
-bool ProcessHasOpen(const std::string& path)
+bool FileIsOpen(const std::string& path)
 {
     DIR* fds = opendir("/proc/self/fd");
     bool open = false;
@@ -49,6 +54,17 @@ bool ProcessHasOpen(const std::string& path)
         closedir(fds);
     return open;
 }
+#else
+// Windows refuses to delete a file that is still open: that is what the user would meet.
+bool FileIsOpen(const std::string& path)
+{
+    std::error_code error;
+    const bool removed = std::filesystem::remove(path, error);
+    if (removed)
+        std::ofstream(path) << "put back";
+    return !removed;
+}
+#endif
 
 // An older worker that is still in its destructor when the newest one is gone: the close
 // must wait for it too, or it would lock a panel that no longer exists.
@@ -95,7 +111,6 @@ TEST_F(EndingTest, NothingStartsOnceTheCloseHasBegun)
 
     // Commands that arrive while the window goes away: none starts anything, shows a dialog
     // (which would fail this test) or takes a file.
-    const std::size_t eventsAtClose = log.events.size();
     Click(c.calculate);
     Click(c.browse);
     wxArrayString names;
@@ -103,13 +118,17 @@ TEST_F(EndingTest, NothingStartsOnceTheCloseHasBegun)
     EXPECT_FALSE(static_cast<DragAndDropFile*>(Panel()->GetDropTarget())->OnDropFiles(0, 0, names));
     EXPECT_EQ(Panel()->GetFilePath(), large);
     ASSERT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
-    // Only the stopped worker's completion may still have come.
-    EXPECT_LE(log.events.size(), eventsAtClose + 1);
+    // Events already queued by the stopped worker may still come; a second worker would begin
+    // its progress anew and post a second completion.
+    const std::vector<int> progress = log.ProgressValues();
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LE(std::count_if(log.events.begin(), log.events.end(), [](const auto& e) { return e.value >= 100; }), 1);
 }
 
 TEST_F(EndingTest, TheFileIsClosedBeforeTheDigestIsShown)
 {
     const std::string path = MakeFile("closed", 50000);
+    const std::string expected = ReferenceDigest("MD5", path);
     SetPath(path);
     // Hold the worker after it has announced the result, as a busy machine may.
     SetWorkerProbe(ProbePoint::AfterCompletion, 300, 1);
@@ -118,17 +137,18 @@ TEST_F(EndingTest, TheFileIsClosedBeforeTheDigestIsShown)
     log.onEvent = [&](const WorkerEventLog::Record& r) {
         if (r.value == 100)
         {
-            EXPECT_FALSE(ProcessHasOpen(path)) << "the file is still open when its digest arrives";
+            EXPECT_FALSE(FileIsOpen(path)) << "the file is still open when its digest arrives";
             checked = true;
         }
     };
     Click(Controls().calculate);
     ASSERT_TRUE(WaitFor([&] { return log.Finished(); }));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(Controls().result->GetValue(), ReferenceDigest("MD5", path));
+    EXPECT_EQ(Controls().result->GetValue(), expected);
     WaitFor([] { return WorkerProbeReleases(ProbePoint::AfterCompletion) == 1; }, 2s);
 }
 
+#ifdef __WXGTK__
 // The tests below run with the read shim preloaded (see the test list): it makes one file's
 // reads slow, interrupted or failing, as a disk or a network share can.
 class ShimTest : public KorvelinTest
@@ -240,4 +260,5 @@ TEST_F(EndingTest, DISABLED_CopyResultThenExit)
                                                         wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
     std::ofstream(copied) << digest.ToStdString();
 }
+#endif
 } // namespace

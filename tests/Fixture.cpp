@@ -18,14 +18,19 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include <fcntl.h>
+#ifdef __WXGTK__
 #include <gtk/gtk.h>
-#include <unistd.h>
+#endif
+#ifdef __WXMSW__
+#include <windows.h>
+#include <wincrypt.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -174,9 +179,14 @@ std::vector<int> WorkerEventLog::ProgressValues() const
 void KorvelinTest::SetUp()
 {
     TakeLoggedMessages();
-    char pattern[] = "/tmp/korvelin-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_tempDir = pattern;
+    // A folder of this test's own, under the system's folder for temporary files.
+    static unsigned counter = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    std::filesystem::path folder;
+    do
+        folder = base / ("korvelin-test-" + std::to_string(wxGetProcessId()) + "-" + std::to_string(++counter));
+    while (!std::filesystem::create_directory(folder));
+    m_tempDir = folder.generic_string();
 
     OpenFrame();
 }
@@ -200,7 +210,10 @@ void KorvelinTest::TearDown()
     if (m_frame)
         CloseFrame();
     if (!m_tempDir.empty())
-        std::system(("rm -rf '" + m_tempDir + "'").c_str());
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tempDir, ignored);
+    }
     for (const LoggedMessage& m : TakeLoggedMessages())
         if (m.level <= wxLOG_Warning)
             ADD_FAILURE() << "a message was logged that the test did not take: " << m.text.utf8_str().data();
@@ -305,15 +318,21 @@ std::string KorvelinTest::MakeFile(const std::string& name, long long size) cons
 std::string KorvelinTest::MakeSparseFile(const std::string& name, long long size, const std::string& tail) const
 {
     const std::string path = TempPath(name);
-    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    EXPECT_GE(fd, 0) << path;
-    EXPECT_EQ(ftruncate(fd, size), 0) << path;
-    const auto length = static_cast<long long>(tail.size());
-    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), size - length), length) << path;
-    close(fd);
+    {
+        std::ofstream create(path, std::ios::binary | std::ios::trunc);
+    }
+    // Growing a file by setting its length leaves a hole: no bytes are written.
+    std::error_code error;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    EXPECT_FALSE(error) << path << ": " << error.message();
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(size - static_cast<long long>(tail.size()));
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    EXPECT_TRUE(out.good()) << path;
     return path;
 }
 
+#ifdef __WXGTK__
 wxWindow* FocusedControl(wxWindow* frame)
 {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame->GetHandle()));
@@ -327,6 +346,7 @@ wxWindow* FocusedControl(wxWindow* frame)
     }
     return nullptr;
 }
+#endif
 
 std::string RunCommand(const std::string& command)
 {
@@ -361,6 +381,40 @@ std::string RunCommandWhilePumping(const std::string& command, std::chrono::mill
     return *output;
 }
 
+#ifdef __WXMSW__
+// The system's own implementation (CryptoAPI), which shares no code with Crypto++.
+std::string ReferenceDigest(const std::string& algorithm, const std::string& path)
+{
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    std::string digest;
+    if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, algorithm == "MD5" ? CALG_MD5 : CALG_SHA1, 0, 0, &hash))
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> block(1 << 20);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            CryptHashData(hash, reinterpret_cast<const BYTE*>(block.data()), static_cast<DWORD>(in.gcount()), 0);
+        BYTE value[20];
+        DWORD length = sizeof value;
+        if (CryptGetHashParam(hash, HP_HASHVAL, value, &length, 0))
+        {
+            for (DWORD i = 0; i < length; ++i)
+            {
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02X", value[i]);
+                digest += hex;
+            }
+        }
+    }
+    if (hash != 0)
+        CryptDestroyHash(hash);
+    if (provider != 0)
+        CryptReleaseContext(provider, 0);
+    return digest;
+}
+#else
+// What md5sum or sha1sum print.
 std::string ReferenceDigest(const std::string& algorithm, const std::string& path)
 {
     const std::string tool = algorithm == "MD5" ? "md5sum" : "sha1sum";
@@ -369,3 +423,4 @@ std::string ReferenceDigest(const std::string& algorithm, const std::string& pat
     std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
     return digest;
 }
+#endif

@@ -200,11 +200,14 @@ private:
     std::string m_tempDir;
 };
 
+#ifdef __WXGTK__
 // The panel's control that holds the keyboard focus, as the toolkit's native widgets see it: a
 // list passes the focus to a part of its own, which the portable focus query does not name.
 wxWindow* FocusedControl(wxWindow* frame);
+#endif
 
-// What md5sum or sha1sum print for the file, upper-cased: the reference digest.
+// The reference digest of the file, upper-cased, from an implementation other than Crypto++:
+// md5sum or sha1sum on Linux, the system's CryptoAPI on Windows.
 std::string ReferenceDigest(const std::string& algorithm, const std::string& path);
 // Runs a shell command and returns its standard output.
 std::string RunCommand(const std::string& command);

@@ -1,7 +1,9 @@
 // The whole job through the panel: choosing, calculating, copying, failing, dropping, closing.
 
 #include "tests/Fixture.h"
+#ifdef __WXGTK__
 #include "tests/GtkUser.h"
+#endif
 
 #include "app/MainFrame.h"
 #include "panel/DragAndDropFile.h"
@@ -19,10 +21,15 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <wx/clipbrd.h>
+
+#ifdef __WXGTK__
 #include <gtk/gtk.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -35,7 +42,8 @@ bool IsHexDigest(const wxString& text, std::size_t length)
     return text.length() == length && text.find_first_not_of("0123456789ABCDEF") == wxString::npos;
 }
 
-TEST_F(PanelTest, BrowseWritesTheChosenPathAndCancelLeavesIt)
+#ifdef __WXGTK__
+TEST_F(PanelTest, BrowseInTheGtkDialogWritesTheChosenPathAndCancelLeavesIt)
 {
     const PanelControls& c = Controls();
     // The folder and file names need no Shift, which keeps the typing simple.
@@ -62,6 +70,7 @@ TEST_F(PanelTest, BrowseWritesTheChosenPathAndCancelLeavesIt)
     EXPECT_EQ(c.path->GetValue(), chosen);
     EXPECT_EQ(Panel()->GetFilePath(), chosen);
 }
+#endif
 
 TEST_F(PanelTest, CalculateShowsTheGaugeMovingAndTheDigestThenAgainAtOnceAndWithSHA1)
 {
@@ -132,8 +141,17 @@ TEST_F(PanelTest, CopyResultPutsExactlyTheShownDigestOnTheClipboard)
     // No icon named: the toolkit shows its information icon.
     wxTEST_DIALOG(Click(c.copy), ExpectMessage("Copy Success!", "Copy to clipboard",
                                                wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+#ifdef __WXGTK__
     // Another program reads the clipboard while Korvelin keeps serving it.
     EXPECT_EQ(RunCommandWhilePumping("xclip -o -selection clipboard"), shown.ToStdString());
+#else
+    // Flushed to the system's clipboard, where any program reads it.
+    wxTextDataObject data;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->GetData(data));
+    wxTheClipboard->Close();
+    EXPECT_EQ(data.GetText(), shown);
+#endif
 }
 
 TEST_F(PanelTest, AFailedCalculationLeavesThePanelUsable)
@@ -151,7 +169,7 @@ TEST_F(PanelTest, AFailedCalculationLeavesThePanelUsable)
         SetPathThenReplace(bad, [&] {
             if (bad == folder)
             {
-                ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                ASSERT_TRUE(std::filesystem::create_directory(folder));
             }
         });
         WorkerEventLog log(Panel());
@@ -184,9 +202,15 @@ TEST_F(PanelTest, DropTakesTheFirstNameWhenItIsARegularFile)
     const PanelControls& c = Controls();
     const std::string a = MakeFile("a", 10), b = MakeFile("b", 20), d = MakeFile("d", 30);
     const std::string folder = TempPath("folder");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+#ifdef __WXGTK__
     const std::string fifo = TempPath("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = "/dev/null";
+#else
+    // Windows has neither FIFOs nor device files that a file manager could drop.
+    const std::string fifo = TempPath("no-fifo"), device = TempPath("no-device");
+#endif
     auto* target = dynamic_cast<DragAndDropFile*>(Panel()->GetDropTarget());
     ASSERT_NE(target, nullptr) << "the drop target is installed on the panel";
 
@@ -202,7 +226,7 @@ TEST_F(PanelTest, DropTakesTheFirstNameWhenItIsARegularFile)
         {{folder, a}, false},
         {{TempPath("no-such-file")}, false},
         {{fifo}, false},
-        {{"/dev/null"}, false},
+        {{device}, false},
         {{a}, true}, // the same file again: its digest stays
         {{b, folder, d}, true},
         {{a, b, d}, true},

@@ -28,7 +28,7 @@
 
 namespace
 {
-using TrueWindowTest = KorvelinTest;
+using TrueWindowGtkTest = KorvelinTest;
 
 std::string FileUri(const std::string& path)
 {
@@ -105,7 +105,7 @@ std::string DragFilesOnto(wxWindow* target, const std::vector<std::string>& path
     return output->substr(0, output->find('\n'));
 }
 
-TEST_F(TrueWindowTest, AFileDraggedFromAnotherProgramIsTakenWhereverItIsDropped)
+TEST_F(TrueWindowGtkTest, AFileDraggedFromAnotherProgramIsTakenWhereverItIsDropped)
 {
     const PanelControls& c = Controls();
     const std::string one = MakeFile("one", 100), two = MakeFile("two", 200);
@@ -137,7 +137,7 @@ TEST_F(TrueWindowTest, AFileDraggedFromAnotherProgramIsTakenWhereverItIsDropped)
 }
 
 // A file whose name holds the Latin-1 byte 0xE9, which is not UTF-8.
-TEST_F(TrueWindowTest, AFileNameThatIsNotUtf8IsChosenShownAndHashed)
+TEST_F(TrueWindowGtkTest, AFileNameThatIsNotUtf8IsChosenShownAndHashed)
 {
     const PanelControls& c = Controls();
     const std::string folder = TempPath("latin");
@@ -212,7 +212,7 @@ void PutOnClipboard(const wxString& text)
 
 // After each change of the choice, no digest stands beside a file or algorithm that it is not
 // of, and Copy Result cannot copy one.
-TEST_F(TrueWindowTest, ADigestIsShownOnlyBesideTheFileAndAlgorithmItIsOf)
+TEST_F(TrueWindowGtkTest, ADigestIsShownOnlyBesideTheFileAndAlgorithmItIsOf)
 {
     const PanelControls& c = Controls();
     const std::string large = MakeSparseFile("large", 256LL << 20, "end");
@@ -300,7 +300,7 @@ TEST_F(TrueWindowTest, ADigestIsShownOnlyBesideTheFileAndAlgorithmItIsOf)
     }
 }
 
-TEST_F(TrueWindowTest, CalculatePressedFromTheKeyboardLeavesTheFocusOnCopyResult)
+TEST_F(TrueWindowGtkTest, CalculatePressedFromTheKeyboardLeavesTheFocusOnCopyResult)
 {
     const PanelControls& c = Controls();
     SetPath(MakeFile("keyboard", 300000));
@@ -322,7 +322,7 @@ TEST_F(TrueWindowTest, CalculatePressedFromTheKeyboardLeavesTheFocusOnCopyResult
 
 // What a screen reader is told: each field is labelled by the label beside it, and the
 // "Progress" label belongs to the gauge, not to Calculate.
-TEST_F(TrueWindowTest, EachFieldIsLabelledByItsLabelForAssistiveTechnologies)
+TEST_F(TrueWindowGtkTest, EachFieldIsLabelledByItsLabelForAssistiveTechnologies)
 {
     const PanelControls& c = Controls();
     const auto labelledBy = [](wxWindow* control) -> AtkObject* {

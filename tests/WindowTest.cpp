@@ -19,7 +19,9 @@
 
 #include <vector>
 
+#ifdef __WXGTK__
 #include <gtk/gtk.h>
+#endif
 
 namespace
 {
@@ -52,7 +54,14 @@ TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
     {
         const wxIcon icon = icons.GetIconByIndex(i);
         EXPECT_EQ(icon.GetWidth(), icon.GetHeight());
+#ifdef __WXMSW__
+        // An icon loaded from the resource does not know its depth; its bitmap does.
+        wxBitmap bitmap;
+        bitmap.CopyFromIcon(icon);
+        EXPECT_EQ(bitmap.GetDepth(), 32);
+#else
         EXPECT_EQ(icon.GetDepth(), 32);
+#endif
         sizes.push_back(icon.GetWidth());
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 128, 64, 48, 32, 16}));
@@ -190,7 +199,8 @@ TEST_F(WindowTest, GetHashTypeFollowsTheSelection)
     EXPECT_EQ(Panel()->GetHashType(), "MD5");
 }
 
-TEST_F(WindowTest, TabMovesThroughTheControlsInOrderAndSkipsADisabledButton)
+#ifdef __WXGTK__
+TEST_F(WindowTest, TabOnGtkMovesThroughTheControlsInOrderAndSkipsADisabledButton)
 {
     const PanelControls& c = Controls();
     wxUIActionSimulator keyboard;
@@ -219,4 +229,5 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInOrderAndSkipsADisabledButton)
         current = next;
     }
 }
+#endif
 } // namespace

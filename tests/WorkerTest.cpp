@@ -12,9 +12,11 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <numeric>
 
 namespace
@@ -103,10 +105,12 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         WorkerFailure failure;
         const char* reason; // empty: the toolkit reports it itself
     } cases[] = {
-        {folder, [&] { ASSERT_EQ(mkdir(folder.c_str(), 0700), 0); }, Change::None, WorkerFailure::NotARegularFile,
-         "is not a regular file"},
+        {folder, [&] { ASSERT_TRUE(std::filesystem::create_directory(folder)); }, Change::None,
+         WorkerFailure::NotARegularFile, "is not a regular file"},
+#ifdef __WXGTK__
         {fifo, [&] { ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); }, Change::None, WorkerFailure::NotARegularFile,
          "is not a regular file"},
+#endif
         {empty, {}, Change::None, WorkerFailure::Empty, "is empty"},
         {missing, [] {}, Change::None, WorkerFailure::ReportedByToolkit, ""},
         {shrinking, {}, Change::Truncate, WorkerFailure::Changed, "changed while it was being read"},
@@ -123,10 +127,12 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         log.onEvent = [&](const WorkerEventLog::Record& r) {
             if (r.id == ID_WORKER_EVENT && log.events.size() == 1)
             {
-                const off_t length = c.change == Change::Truncate ? 4096 : (1LL << 30) + 1;
+                const std::uintmax_t length = c.change == Change::Truncate ? 4096 : (1ULL << 30) + 1;
                 if (c.change != Change::None)
                 {
-                    EXPECT_EQ(truncate(c.path.c_str(), length), 0);
+                    std::error_code error;
+                    std::filesystem::resize_file(c.path, length, error);
+                    EXPECT_FALSE(error) << error.message();
                 }
             }
         };
