@@ -12,7 +12,7 @@ korvelin_packages() {
     fi
     if [ "$1" = windows ]; then
         echo build-essential cmake make dpkg-dev xz-utils file g++-mingw-w64-x86-64-posix \
-            binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip python3-gi gir1.2-gtk-3.0
+            binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0
         return
     fi
     echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
