@@ -24,13 +24,20 @@
 #include <wx/weakref.h>
 
 #include <fcntl.h>
+#ifdef __WXMSW__
+#include <io.h>
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,6 +85,31 @@ private:
     Clock::duration m_worst{};
 };
 
+#ifdef __WXMSW__
+// The process's peak working set, in MiB; Windows cannot reset it, so a peak that stays flat
+// from one file to a larger one is what shows that memory does not grow with the file.
+double PeakRssMiB()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+void ResetPeakRss() {}
+
+int OpenForReading(const std::string& path)
+{
+    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+#define read _read
+#define close _close
+#else
+int OpenForReading(const std::string& path)
+{
+    return open(path.c_str(), O_RDONLY);
+}
+
 // Peak resident memory since the last reset, in MiB.
 double PeakRssMiB()
 {
@@ -92,6 +124,7 @@ void ResetPeakRss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+#endif
 
 struct GuiRun
 {
@@ -159,19 +192,24 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
 double RunReadLoop(const std::string& path, const std::string& algorithm, std::string* digestText)
 {
     const auto start = Clock::now();
-    const int fd = open(path.c_str(), O_RDONLY);
+    const int fd = OpenForReading(path);
     Digest digest(algorithm);
     std::vector<unsigned char> buffer(READ_CHUNK_SIZE);
-    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+    for (long n; (n = read(fd, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;)
         digest.Update(buffer.data(), static_cast<std::size_t>(n));
     *digestText = digest.Finish();
     close(fd);
     return Seconds(Clock::now() - start);
 }
 
-// (c): the system's own tool, as a separate process.
+// (c): the system's own tool, as a separate process (none on Windows).
 double RunTool(const std::string& path, const std::string& algorithm)
 {
+#ifdef __WXMSW__
+    (void)path;
+    (void)algorithm;
+    return 0;
+#else
     const char* tool = algorithm == "MD5" ? "md5sum" : "sha1sum";
     const auto start = Clock::now();
     const pid_t pid = fork();
@@ -185,6 +223,7 @@ double RunTool(const std::string& path, const std::string& algorithm)
     int status = 0;
     waitpid(pid, &status, 0);
     return Seconds(Clock::now() - start);
+#endif
 }
 
 void MakeRandomFile(const std::string& path, long long size)
@@ -205,10 +244,11 @@ void MakeRandomFile(const std::string& path, long long size)
 
 void MakeSparseFile(const std::string& path, long long size)
 {
-    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    if (fd < 0 || ftruncate(fd, size) != 0 || pwrite(fd, "Korvelin", 8, size - 8) != 8)
-        std::perror(path.c_str());
-    close(fd);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size)); // a hole: nothing written
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(size - 8);
+    out.write("Korvelin", 8);
 }
 
 struct Row
@@ -242,8 +282,12 @@ Row Measure(const std::string& path, const std::string& algorithm, int repetitio
 
 void PrintRow(const char* file, const std::string& algorithm, const Row& r)
 {
-    std::printf("%-14s %-5s %9.3f %9.3f %9.3f %7.3f %7.3f %10.1f %10.1f\n", file, algorithm.c_str(), r.gui.seconds,
-                r.loop, r.tool, r.gui.seconds / r.loop, r.gui.seconds / r.tool, r.gui.peakMiB, r.gui.stallMs);
+    std::printf("%-14s %-5s %9.3f %9.3f ", file, algorithm.c_str(), r.gui.seconds, r.loop);
+    if (r.tool > 0)
+        std::printf("%9.3f %7.3f %7.3f", r.tool, r.gui.seconds / r.loop, r.gui.seconds / r.tool);
+    else
+        std::printf("%9s %7.3f %7s", "-", r.gui.seconds / r.loop, "-"); // no such tool on Windows
+    std::printf(" %10.1f %10.1f\n", r.gui.peakMiB, r.gui.stallMs);
 }
 
 // Closing the window while a calculation runs: from the close request until the window is gone.
@@ -266,7 +310,7 @@ double MeasureClose(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string dir = "/tmp";
+    std::string dir = std::filesystem::temp_directory_path().generic_string();
     int repetitions = 3;
     for (int i = 1; i + 1 < argc; i += 2)
     {
