@@ -45,6 +45,23 @@ drag() {
     cat "$dir/drag"
 }
 
+# start FILE: starts the program, waits for its window and drags the file onto it; sets verdict
+# to what the drag source was told.
+start() {
+    wine "$exe" >/dev/null 2>&1 &
+    pid=$!
+    find_window
+    verdict="no window"
+    [ -n "$id" ] && verdict=$(drag "$1")
+}
+
+# close: closes the window from the keyboard (Alt+F4) and sets status to the program's exit code.
+close() {
+    xdotool mousemove $((X + 20)) $((Y + 40)) click 1 key alt+F4
+    wait $pid
+    status=$?
+}
+
 # The buttons' places in the window as Wine draws it (its caption included), from the right.
 click_calculate() { xdotool mousemove $((X + W - 59)) $((Y + 131)) click 1; }
 click_copy() { xdotool mousemove $((X + W - 52)) $((Y + 98)) click 1; }
@@ -54,11 +71,8 @@ clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 head -c 3000000 /dev/urandom >"$dir/file.bin"
 expected=$(md5sum "$dir/file.bin" | cut -c1-32 | tr a-f A-F)
 wineserver -p 30 # keeps Wine's clipboard owner alive once the program has exited
-wine "$exe" >/dev/null 2>&1 &
-pid=$!
-find_window
-check "the window titled Korvelin appears" [ -n "$id" ]
-check "the drop from another program is accepted" [ "$(drag "$dir/file.bin")" = accepted ]
+start "$dir/file.bin"
+check "the window titled Korvelin appears and takes a file dragged from another program" [ "$verdict" = accepted ]
 click_calculate
 copied=""
 for _ in $(seq 1 50); do
@@ -70,9 +84,7 @@ done
 xdotool key Return # the "Copy Success!" message
 echo "md5sum: $expected; the clipboard: $copied"
 check "Copy Result puts md5sum's digest on the X clipboard" [ "$copied" = "$expected" ]
-xdotool mousemove $((X + 20)) $((Y + 40)) click 1 key alt+F4
-wait $pid
-status=$?
+close
 check "the program exits with 0" [ "$status" -eq 0 ]
 after=$(clipboard)
 echo "the clipboard after the exit: $after"
@@ -80,11 +92,8 @@ check "the digest can still be pasted after the program has exited" [ "$after" =
 
 # 2. Closing during a large file.
 truncate -s 2G "$dir/large.bin"
-wine "$exe" >/dev/null 2>&1 &
-pid=$!
-find_window
-check "the window appears again" [ -n "$id" ]
-check "the large file is dropped" [ "$(drag "$dir/large.bin")" = accepted ]
+start "$dir/large.bin"
+check "the window appears again and takes the large file" [ "$verdict" = accepted ]
 click_calculate
 reading=0
 for _ in $(seq 1 100); do
@@ -92,11 +101,9 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 check "the program is reading the large file" [ $reading -eq 1 ]
-start=$(date +%s%N)
-xdotool mousemove $((X + 20)) $((Y + 40)) click 1 key alt+F4
-wait $pid
-status=$?
-took=$((($(date +%s%N) - start) / 1000000))
+started=$(date +%s%N)
+close
+took=$((($(date +%s%N) - started) / 1000000))
 echo "closed during the calculation: the program ended ${took} ms after the close, with $status"
 check "the program closed during a calculation exits with 0" [ "$status" -eq 0 ]
 finish
