@@ -22,6 +22,9 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+#ifdef __WXMSW__
+#include <windows.h>
+#endif
 
 namespace
 {
@@ -198,6 +201,26 @@ TEST_F(WindowTest, GetHashTypeFollowsTheSelection)
     c.hashType->SetSelection(0);
     EXPECT_EQ(Panel()->GetHashType(), "MD5");
 }
+
+#ifdef __WXMSW__
+// The manifest makes the program aware of each monitor's DPI: the system does not stretch a
+// 96-DPI bitmap of the window on a high-DPI screen.
+TEST_F(WindowTest, OnWindowsTheProgramIsPerMonitorDpiAware)
+{
+    // Asked by name: the declarations need a newer Windows than the build targets.
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using GetContext = HANDLE(WINAPI*)();
+    using GetAwareness = int(WINAPI*)(HANDLE);
+    const auto getContext = reinterpret_cast<GetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    const auto getAwareness = reinterpret_cast<GetAwareness>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    ASSERT_NE(getContext, nullptr);
+    ASSERT_NE(getAwareness, nullptr);
+    constexpr int perMonitorAware = 2; // DPI_AWARENESS_PER_MONITOR_AWARE
+    EXPECT_EQ(getAwareness(getContext()), perMonitorAware);
+}
+#endif
 
 #ifdef __WXGTK__
 TEST_F(WindowTest, TabOnGtkMovesThroughTheControlsInOrderAndSkipsADisabledButton)

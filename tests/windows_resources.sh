@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows resource script compiles with the MinGW resource compiler: one icon group named
 # IDI_ICON1 with six images, and the application manifest, which is well-formed XML asking
-# for the common controls version 6 and for asInvoker.
+# for the common controls version 6, asInvoker and per-monitor DPI awareness.
 set -u
 . "$(dirname "$0")/window.sh"
 resources="$1"
@@ -20,4 +20,5 @@ check "the manifest resource (type 24, id 1)" text_has "$listing" 'Type: 24 *Nam
 check "the manifest is well-formed" xmllint --noout korvelin.manifest
 check "common controls 6" grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' korvelin.manifest
 check "asInvoker" grep -q 'level="asInvoker"' korvelin.manifest
+check "per-monitor DPI awareness" grep -q '<dpiAwareness[^>]*>PerMonitorV2, PerMonitor<' korvelin.manifest
 finish
