@@ -256,6 +256,9 @@ struct Row
     GuiRun gui;
     double loop = 1e9;
     double tool = 1e9;
+    // The median of a/b over the pairs of runs made one right after the other: steadier than
+    // the ratio of the bests where the machine's noise is as large as the difference.
+    double medianRatio = 0;
 };
 
 // The best of several interleaved runs of (a), (b) and (c): the least disturbed by the rest of
@@ -264,11 +267,14 @@ Row Measure(const std::string& path, const std::string& algorithm, int repetitio
 {
     Row row;
     row.gui.seconds = 1e9;
+    std::vector<double> ratios;
     for (int i = 0; i < repetitions; ++i)
     {
         GuiRun gui = RunInWindow(path, algorithm);
         std::string loopDigest;
-        row.loop = std::min(row.loop, RunReadLoop(path, algorithm, &loopDigest));
+        const double loop = RunReadLoop(path, algorithm, &loopDigest);
+        ratios.push_back(gui.seconds / loop);
+        row.loop = std::min(row.loop, loop);
         row.tool = std::min(row.tool, RunTool(path, algorithm));
         if (gui.digest != loopDigest)
             std::printf("  MISMATCH: window %s, read loop %s\n", gui.digest.c_str(), loopDigest.c_str());
@@ -277,6 +283,9 @@ Row Measure(const std::string& path, const std::string& algorithm, int repetitio
         if (gui.seconds < row.gui.seconds)
             row.gui.seconds = gui.seconds;
     }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    row.medianRatio = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
     return row;
 }
 
@@ -287,7 +296,7 @@ void PrintRow(const char* file, const std::string& algorithm, const Row& r)
         std::printf("%9.3f %7.3f %7.3f", r.tool, r.gui.seconds / r.loop, r.gui.seconds / r.tool);
     else
         std::printf("%9s %7.3f %7s", "-", r.gui.seconds / r.loop, "-"); // no such tool on Windows
-    std::printf(" %10.1f %10.1f\n", r.gui.peakMiB, r.gui.stallMs);
+    std::printf(" %9.3f %10.1f %10.1f\n", r.medianRatio, r.gui.peakMiB, r.gui.stallMs);
 }
 
 // Closing the window while a calculation runs: from the close request until the window is gone.
@@ -344,10 +353,11 @@ int main(int argc, char** argv)
         RunReadLoop(fourGiB, "SHA1", &ignored);
 
         std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum\n"
-                    "best of %d interleaved runs; peak RSS and event-loop stall are those of (a)\n\n",
+                    "best of %d interleaved runs, and the median of a/b over its pairs of runs; peak RSS and\n"
+                    "event-loop stall are those of (a)\n\n",
                     repetitions);
-        std::printf("%-14s %-5s %9s %9s %9s %7s %7s %10s %10s\n", "file", "algo", "(a) s", "(b) s", "(c) s", "a/b",
-                    "a/c", "peak MiB", "stall ms");
+        std::printf("%-14s %-5s %9s %9s %9s %7s %7s %9s %10s %10s\n", "file", "algo", "(a) s", "(b) s", "(c) s", "a/b",
+                    "a/c", "med a/b", "peak MiB", "stall ms");
         for (const std::string algorithm : {"MD5", "SHA1"})
         {
             PrintRow("1 GiB", algorithm, Measure(oneGiB, algorithm, repetitions));
