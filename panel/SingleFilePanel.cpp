@@ -17,7 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
+#include <initializer_list>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
@@ -27,6 +27,7 @@ wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
     EVT_THREAD(ID_WORKER_EVENT, SingleFilePanel::OnThreadUpdate)
     EVT_THREAD(ID_WORKER_FAILED, SingleFilePanel::OnWorkerFailed)
     EVT_COMBOBOX(ID_HASH_TYPE, SingleFilePanel::OnHashTypeChosen)
+    EVT_IDLE(SingleFilePanel::OnIdle)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -156,7 +157,7 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
     if (m_closing)
         return;
     const int previousGauge = m_progressGauge->GetValue();
-    m_progressGauge->SetValue(0);
+    ShowProgress(0);
     if (GetFilePath().empty())
     {
         wxMessageBox(Texts::kNoFile, Texts::kNoFileCaption, wxOK | wxICON_EXCLAMATION, this);
@@ -243,9 +244,16 @@ void SingleFilePanel::OnThreadUpdate(wxThreadEvent& event)
     // it, such as the completion of a stopped worker, are of no interest any more.
     if (m_closing)
         return;
-    m_progressGauge->SetValue(std::min(event.GetInt(), 100));
     if (event.GetInt() < 100)
+    {
+        // Some toolkits paint a gauge at once on every new value (Wine's takes over a
+        // millisecond), longer than the worker takes for a piece of a small file. Painting each
+        // one would hold the digest behind a queue of progress events: the newest value waits
+        // for the queue to be empty instead.
+        m_progressBehind = event.GetInt();
         return;
+    }
+    ShowProgress(100);
 
     m_running = false;
     const bool focusLost = FocusLost();
@@ -278,9 +286,22 @@ void SingleFilePanel::OnWorkerFailed(wxThreadEvent& event)
         wxMessageBox(message, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
 }
 
+void SingleFilePanel::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_progressBehind >= 0 && !m_closing)
+        ShowProgress(m_progressBehind);
+}
+
+void SingleFilePanel::ShowProgress(int percent)
+{
+    m_progressBehind = -1;
+    m_progressGauge->SetValue(percent);
+}
+
 void SingleFilePanel::ShowIdle(const wxString& result, bool copyEnabled, int gauge)
 {
-    m_progressGauge->SetValue(gauge);
+    ShowProgress(gauge);
     m_resultText->ChangeValue(result);
     m_copyButton->Enable(copyEnabled);
     m_calculateButton->Enable();

@@ -9,6 +9,7 @@ class wxCloseEvent;
 class wxComboBox;
 class wxCommandEvent;
 class wxGauge;
+class wxIdleEvent;
 class wxTextCtrl;
 class wxThreadEvent;
 class wxWindow;
@@ -57,6 +58,8 @@ private:
     Choice CurrentChoice() const { return {GetFilePath(), GetHashType()}; }
 
     void OnChoiceChanged();
+    void OnIdle(wxIdleEvent& event);
+    void ShowProgress(int percent);
     void ShowIdle(const wxString& result, bool copyEnabled, int gauge);
     // Gives the keyboard focus to the control when no enabled control of the window holds it.
     void KeepFocusIn(wxWindow* control, bool focusLost);
@@ -80,6 +83,7 @@ private:
     Choice m_calculating; // what the running worker calculates
     Choice m_shown;       // what the digest in the result box is of
     bool m_running = false;
+    int m_progressBehind = -1; // the newest progress not yet on the gauge, or -1
     bool m_closing = false;
 
     wxDECLARE_EVENT_TABLE();

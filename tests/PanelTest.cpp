@@ -9,6 +9,7 @@
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/TestProbe.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -108,6 +110,37 @@ TEST_F(PanelTest, CalculateShowsTheGaugeMovingAndTheDigestThenAgainAtOnceAndWith
     EXPECT_EQ(c.result->GetValue(), ReferenceDigest("SHA1", path));
     EXPECT_TRUE(IsHexDigest(c.result->GetValue(), 40));
     EXPECT_TRUE(c.calculate->IsEnabled() && c.copy->IsEnabled());
+}
+
+// Where painting the gauge takes longer than hashing a piece (Wine paints at once, over a
+// millisecond a value), the worker gets ahead of the main thread and its events queue up.
+TEST_F(PanelTest, AQueueOfProgressIsShownAsItsNewestValueAndNeverHoldsUpTheDigest)
+{
+    const PanelControls& c = Controls();
+    const std::string path = MakeFile("small", 1 << 20); // 257 pieces: 100 progress events
+    SetPath(path);
+    WorkerEventLog log(Panel());
+    std::vector<int> gaugeBeforeEach;
+    log.onEvent = [&](const WorkerEventLog::Record&) { gaugeBeforeEach.push_back(c.gauge->GetValue()); };
+
+    // The main thread leaves the queue alone until the worker has posted everything.
+    SetWorkerProbe(ProbePoint::AfterCompletion, 0, 1);
+    Click(c.calculate);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (WorkerProbeReleases(ProbePoint::AfterCompletion) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(WorkerProbeReleases(ProbePoint::AfterCompletion), 1);
+
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(log.Finished());
+    EXPECT_EQ(log.ProgressValues().size(), 100u);
+    EXPECT_EQ(gaugeBeforeEach, std::vector<int>(101, 0)) << "the gauge was set for each queued event";
+    EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", path));
+    EXPECT_EQ(c.gauge->GetValue(), 100);
+    // Nothing left over for later: an idle window keeps showing 100.
+    PumpEvents();
+    PumpEvents();
+    EXPECT_EQ(c.gauge->GetValue(), 100);
 }
 
 TEST_F(PanelTest, CalculateWithNoFileAsksForOneAndOnlyResetsTheGauge)
