@@ -4,8 +4,8 @@
 //   (b) a plain loop of 4096-byte read() calls into the same Crypto++ hash;
 //   (c) md5sum or sha1sum.
 // Also: the peak resident memory of (a) for a 1 GiB file and for a 4 GiB sparse file, the
-// longest stall of the main thread's event loop while hashing, and how long closing the
-// window during a calculation takes. Needs a display (scripts/bench.sh provides one).
+// longest stall of the main thread's event loop while hashing, the wait for the digest of a
+// 1 MiB file, and how long closing the window during a calculation takes. Needs a display (scripts/bench.sh provides one).
 
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
@@ -167,8 +167,28 @@ void CloseWindow(wxWindow* panel)
     WaitFor([&alive] { return !alive; }, 10s);
 }
 
+// Runs the toolkit's own event loop, as the program does, until the panel's result box shows
+// text: the main thread sleeps between events instead of polling for the predicate.
+void RunUntilResult(wxTextCtrl* result)
+{
+    wxGUIEventLoop loop;
+    const auto exitWhenShown = [&loop, result](wxCommandEvent& e) {
+        e.Skip();
+        if (!result->IsEmpty())
+            loop.ScheduleExit();
+    };
+    result->Bind(wxEVT_TEXT, exitWhenShown);
+    wxTimer giveUp;
+    giveUp.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(); });
+    giveUp.StartOnce(600'000);
+    loop.Run();
+    result->Unbind(wxEVT_TEXT, exitWhenShown);
+}
+
 // (a): a fresh window, the file chosen, Calculate pressed; until the result box shows the digest.
-GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
+// The stall meter's own 5 ms timer wakes the main thread 200 times a second, which a user's
+// window never does, so it runs only where asked and never in a timed run.
+GuiRun RunInWindow(const std::string& path, const std::string& algorithm, bool meterStalls = false)
 {
     wxWindow* panel = OpenWindow(path, algorithm);
     auto* result = static_cast<wxTextCtrl*>(Child(panel, 6));
@@ -176,12 +196,14 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm)
     GuiRun run;
     StallMeter stalls;
     ResetPeakRss();
-    stalls.Start();
+    if (meterStalls)
+        stalls.Start();
     const auto start = Clock::now();
     PressCalculate(panel);
-    WaitFor([result] { return !result->IsEmpty(); }, 600s);
+    RunUntilResult(result);
     run.seconds = Seconds(Clock::now() - start);
-    run.stallMs = stalls.WorstMs();
+    if (meterStalls)
+        run.stallMs = stalls.WorstMs();
     run.peakMiB = PeakRssMiB();
     run.digest = result->GetValue().ToStdString();
     CloseWindow(panel);
@@ -262,7 +284,8 @@ struct Row
 };
 
 // The best of several interleaved runs of (a), (b) and (c): the least disturbed by the rest of
-// a shared machine.
+// a shared machine. Each pair of (a) and (b) swaps its order with the one before, so that a
+// drift of the machine or of the page cache weighs on both alike.
 Row Measure(const std::string& path, const std::string& algorithm, int repetitions)
 {
     Row row;
@@ -270,19 +293,22 @@ Row Measure(const std::string& path, const std::string& algorithm, int repetitio
     std::vector<double> ratios;
     for (int i = 0; i < repetitions; ++i)
     {
-        GuiRun gui = RunInWindow(path, algorithm);
         std::string loopDigest;
-        const double loop = RunReadLoop(path, algorithm, &loopDigest);
+        double loop = 0;
+        if (i % 2 == 1)
+            loop = RunReadLoop(path, algorithm, &loopDigest);
+        const GuiRun gui = RunInWindow(path, algorithm);
+        if (i % 2 == 0)
+            loop = RunReadLoop(path, algorithm, &loopDigest);
         ratios.push_back(gui.seconds / loop);
         row.loop = std::min(row.loop, loop);
         row.tool = std::min(row.tool, RunTool(path, algorithm));
         if (gui.digest != loopDigest)
             std::printf("  MISMATCH: window %s, read loop %s\n", gui.digest.c_str(), loopDigest.c_str());
-        row.gui.stallMs = std::max(row.gui.stallMs, gui.stallMs);
         row.gui.peakMiB = std::max(row.gui.peakMiB, gui.peakMiB);
-        if (gui.seconds < row.gui.seconds)
-            row.gui.seconds = gui.seconds;
+        row.gui.seconds = std::min(row.gui.seconds, gui.seconds);
     }
+    row.gui.stallMs = RunInWindow(path, algorithm, true).stallMs;
     std::sort(ratios.begin(), ratios.end());
     const std::size_t middle = ratios.size() / 2;
     row.medianRatio = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
@@ -297,6 +323,25 @@ void PrintRow(const char* file, const std::string& algorithm, const Row& r)
     else
         std::printf("%9s %7.3f %7s", "-", r.gui.seconds / r.loop, "-"); // no such tool on Windows
     std::printf(" %9.3f %10.1f %10.1f\n", r.medianRatio, r.gui.peakMiB, r.gui.stallMs);
+}
+
+// A small file, where the wait is mostly the window's own: the median of many runs of (a) and
+// of (b), in milliseconds.
+void PrintSmallFile(const std::string& path, int runs)
+{
+    std::vector<double> window, loop;
+    std::string ignored;
+    for (int i = 0; i < runs; ++i)
+    {
+        window.push_back(RunInWindow(path, "SHA1").seconds * 1000.0);
+        loop.push_back(RunReadLoop(path, "SHA1", &ignored) * 1000.0);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("\n1 MiB, SHA1, median of %d: (a) window %.1f ms, (b) read loop %.1f ms\n", runs, median(window),
+                median(loop));
 }
 
 // Closing the window while a calculation runs: from the close request until the window is gone.
@@ -353,23 +398,29 @@ int main(int argc, char** argv)
         RunReadLoop(fourGiB, "SHA1", &ignored);
 
         std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum\n"
-                    "best of %d interleaved runs, and the median of a/b over its pairs of runs; peak RSS and\n"
-                    "event-loop stall are those of (a)\n\n",
-                    repetitions);
+                    "best of %d interleaved runs (%d for the sparse file), and the median of a/b over its pairs\n"
+                    "of runs; peak RSS is that of (a); the event-loop stall comes from one more run of (a) with a\n"
+                    "5 ms timer ticking\n\n",
+                    repetitions, std::min(repetitions, 3));
         std::printf("%-14s %-5s %9s %9s %9s %7s %7s %9s %10s %10s\n", "file", "algo", "(a) s", "(b) s", "(c) s", "a/b",
                     "a/c", "med a/b", "peak MiB", "stall ms");
         for (const std::string algorithm : {"MD5", "SHA1"})
         {
             PrintRow("1 GiB", algorithm, Measure(oneGiB, algorithm, repetitions));
             std::fflush(stdout);
-            PrintRow("4 GiB sparse", algorithm, Measure(fourGiB, algorithm, 1));
+            PrintRow("4 GiB sparse", algorithm, Measure(fourGiB, algorithm, std::min(repetitions, 3)));
             std::fflush(stdout);
         }
+
+        const std::string oneMiB = dir + "/korvelin-bench-1MiB";
+        MakeRandomFile(oneMiB, 1 << 20);
+        PrintSmallFile(oneMiB, 15);
+        std::remove(oneMiB.c_str());
 
         double worstClose = 0;
         for (int i = 0; i < 5; ++i)
             worstClose = std::max(worstClose, MeasureClose(oneGiB));
-        std::printf("\nclosing the window during a calculation (1 GiB, MD5), worst of 5: %.1f ms\n", worstClose);
+        std::printf("closing the window during a calculation (1 GiB, MD5), worst of 5: %.1f ms\n", worstClose);
 
         std::remove(oneGiB.c_str());
         std::remove(fourGiB.c_str());
