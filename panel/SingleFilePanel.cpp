@@ -27,13 +27,14 @@ wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
     EVT_THREAD(ID_WORKER_EVENT, SingleFilePanel::OnThreadUpdate)
     EVT_THREAD(ID_WORKER_FAILED, SingleFilePanel::OnWorkerFailed)
     EVT_COMBOBOX(ID_HASH_TYPE, SingleFilePanel::OnHashTypeChosen)
-    EVT_IDLE(SingleFilePanel::OnIdle)
+    EVT_TIMER(ID_GAUGE_TIMER, SingleFilePanel::OnGaugeTimer)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 SingleFilePanel::SingleFilePanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
 {
+    m_gaugeTimer.SetOwner(this, ID_GAUGE_TIMER);
     m_hashTypes.Add("MD5");
     m_hashTypes.Add("SHA1");
 
@@ -247,10 +248,12 @@ void SingleFilePanel::OnThreadUpdate(wxThreadEvent& event)
     if (event.GetInt() < 100)
     {
         // Some toolkits paint a gauge at once on every new value (Wine's takes over a
-        // millisecond), longer than the worker takes for a piece of a small file. Painting each
-        // one would hold the digest behind a queue of progress events: the newest value waits
-        // for the queue to be empty instead.
+        // millisecond), which slows the worker on a busy machine and, where the worker is ahead,
+        // holds the digest behind a queue of progress events. The newest value is shown a
+        // little later instead, at most once per interval.
         m_progressBehind = event.GetInt();
+        if (!m_gaugeTimer.IsRunning())
+            m_gaugeTimer.StartOnce(GAUGE_INTERVAL_MS);
         return;
     }
     ShowProgress(100);
@@ -286,9 +289,8 @@ void SingleFilePanel::OnWorkerFailed(wxThreadEvent& event)
         wxMessageBox(message, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
 }
 
-void SingleFilePanel::OnIdle(wxIdleEvent& event)
+void SingleFilePanel::OnGaugeTimer(wxTimerEvent&)
 {
-    event.Skip();
     if (m_progressBehind >= 0 && !m_closing)
         ShowProgress(m_progressBehind);
 }
@@ -296,6 +298,7 @@ void SingleFilePanel::OnIdle(wxIdleEvent& event)
 void SingleFilePanel::ShowProgress(int percent)
 {
     m_progressBehind = -1;
+    m_gaugeTimer.Stop();
     m_progressGauge->SetValue(percent);
 }
 

@@ -3,13 +3,13 @@
 #include <wx/arrstr.h>
 #include <wx/panel.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 class wxButton;
 class wxCloseEvent;
 class wxComboBox;
 class wxCommandEvent;
 class wxGauge;
-class wxIdleEvent;
 class wxTextCtrl;
 class wxThreadEvent;
 class wxWindow;
@@ -58,7 +58,7 @@ private:
     Choice CurrentChoice() const { return {GetFilePath(), GetHashType()}; }
 
     void OnChoiceChanged();
-    void OnIdle(wxIdleEvent& event);
+    void OnGaugeTimer(wxTimerEvent& event);
     void ShowProgress(int percent);
     void ShowIdle(const wxString& result, bool copyEnabled, int gauge);
     // Gives the keyboard focus to the control when no enabled control of the window holds it.
@@ -84,6 +84,7 @@ private:
     Choice m_shown;       // what the digest in the result box is of
     bool m_running = false;
     int m_progressBehind = -1; // the newest progress not yet on the gauge, or -1
+    wxTimer m_gaugeTimer; // shows m_progressBehind
     bool m_closing = false;
 
     wxDECLARE_EVENT_TABLE();

@@ -137,10 +137,8 @@ TEST_F(PanelTest, AQueueOfProgressIsShownAsItsNewestValueAndNeverHoldsUpTheDiges
     EXPECT_EQ(gaugeBeforeEach, std::vector<int>(101, 0)) << "the gauge was set for each queued event";
     EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", path));
     EXPECT_EQ(c.gauge->GetValue(), 100);
-    // Nothing left over for later: an idle window keeps showing 100.
-    PumpEvents();
-    PumpEvents();
-    EXPECT_EQ(c.gauge->GetValue(), 100);
+    // Nothing left over for later: the window keeps showing 100.
+    EXPECT_FALSE(WaitFor([&] { return c.gauge->GetValue() != 100; }, std::chrono::milliseconds(3 * GAUGE_INTERVAL_MS)));
 }
 
 TEST_F(PanelTest, CalculateWithNoFileAsksForOneAndOnlyResetsTheGauge)
