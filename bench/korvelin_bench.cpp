@@ -134,6 +134,13 @@ struct GuiRun
     std::string digest;
 };
 
+// Lets the toolkit, the display server and (under Wine) the Wine server finish drawing or
+// taking down a window, so that this work does not fall into the next timed run.
+void Settle()
+{
+    WaitFor([] { return false; }, 300ms);
+}
+
 wxWindow* Child(wxWindow* panel, std::size_t index)
 {
     return panel->GetChildren()[index];
@@ -148,6 +155,7 @@ wxWindow* OpenWindow(const std::string& path, const std::string& algorithm)
     auto* panel = static_cast<SingleFilePanel*>(frame->GetChildren()[0]);
     panel->ChooseFile(path);
     static_cast<wxComboBox*>(Child(panel, 1))->SetStringSelection(algorithm);
+    Settle();
     return panel;
 }
 
@@ -207,6 +215,7 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm, bool m
     run.peakMiB = PeakRssMiB();
     run.digest = result->GetValue().ToStdString();
     CloseWindow(panel);
+    Settle();
     return run;
 }
 
