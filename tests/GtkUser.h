@@ -15,19 +15,29 @@
 #include <vector>
 
 // Answers the real file dialog the way a user does: once it is on the screen, points at it and
-// takes one step every 50 ms. By default the steps are Ctrl+L for the location, the path, and
-// Enter once the location box's completion has settled.
+// takes one step every 50 ms. A step that returns false is not done yet and is taken again at
+// the next tick, as a user waits to see what they need. By default the steps are Ctrl+L for
+// the location, the path, and Enter once the location box's completion has settled.
 class FileDialogTypist : public wxTimer, private wxModalDialogHook
 {
 public:
-    using Step = std::function<void(wxUIActionSimulator&)>;
+    using Step = std::function<bool(wxUIActionSimulator&)>;
 
     explicit FileDialogTypist(const std::string& path)
-        : FileDialogTypist(std::vector<Step>{[](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); },
-                                             [path](wxUIActionSimulator& u) { u.Text(path.c_str()); },
-                                             [](wxUIActionSimulator&) {},
-                                             [](wxUIActionSimulator& u) { u.Char(WXK_RETURN); }})
+        : FileDialogTypist(std::vector<Step>{Do([](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); }),
+                                             Do([path](wxUIActionSimulator& u) { u.Text(path.c_str()); }),
+                                             Do([](wxUIActionSimulator&) {}),
+                                             Do([](wxUIActionSimulator& u) { u.Char(WXK_RETURN); })})
     {
+    }
+
+    // A step that is done once taken.
+    static Step Do(std::function<void(wxUIActionSimulator&)> action)
+    {
+        return [action](wxUIActionSimulator& u) {
+            action(u);
+            return true;
+        };
     }
 
     explicit FileDialogTypist(std::vector<Step> steps) : m_steps(std::move(steps))
@@ -60,22 +70,29 @@ private:
             m_pointed = true;
             return;
         }
-        if (m_next < m_steps.size())
-            m_steps[m_next++](user);
+        if (m_next < m_steps.size() && m_steps[m_next](user))
+            ++m_next;
         if (m_next == m_steps.size())
             Stop();
     }
 
 public:
-    // The screen position of the first row of the dialog's file list, once it lists something.
-    static bool FirstFileRow(int* x, int* y)
+    // The screen position of the only row of the dialog's file list, once the dialog has gone
+    // to the folder and lists that folder's one file.
+    static bool OnlyFileRowIn(const std::string& folder, int* x, int* y)
     {
-        GtkTreeView* list = nullptr;
-        for (GList* w = gtk_window_list_toplevels(); w != nullptr && list == nullptr; w = w->next)
+        GtkWidget* chooser = nullptr;
+        for (GList* w = gtk_window_list_toplevels(); w != nullptr && chooser == nullptr; w = w->next)
             if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-                list = FindList(GTK_WIDGET(w->data));
+                chooser = GTK_WIDGET(w->data);
+        if (chooser == nullptr)
+            return false;
+        gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+        const bool there = current != nullptr && folder == current;
+        g_free(current);
+        GtkTreeView* list = there ? FindList(chooser) : nullptr;
         GtkTreeModel* model = list != nullptr ? gtk_tree_view_get_model(list) : nullptr;
-        if (model == nullptr || gtk_tree_model_iter_n_children(model, nullptr) == 0)
+        if (model == nullptr || gtk_tree_model_iter_n_children(model, nullptr) != 1)
             return false;
         GtkTreePath* first = gtk_tree_path_new_first();
         GdkRectangle cell;

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -149,24 +150,24 @@ TEST_F(TrueWindowGtkTest, AFileNameThatIsNotUtf8IsChosenShownAndHashed)
     }
     const std::string expected = ReferenceDigest("SHA1", path);
 
-    // Chosen in the real dialog: the folder typed, then the only file in it double-clicked in
-    // the list (its name cannot be typed).
+    // Chosen in the real dialog, which opens in the current folder: the only file in it is
+    // double-clicked in the list once the list shows it (its name cannot be typed, and typing
+    // the folder lets the location box's completion add that name).
     ASSERT_TRUE(Panel()->ChooseFile("/previous"));
     {
+        const std::filesystem::path previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
         AllowRealDialogs realDialog;
-        const auto wait = [](wxUIActionSimulator&) {};
-        FileDialogTypist typist({[](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); },
-                                 [folder](wxUIActionSimulator& u) { u.Text(folder.c_str()); }, wait,
-                                 [](wxUIActionSimulator& u) { u.Char(WXK_RETURN); }, wait, wait, wait, wait,
-                                 [](wxUIActionSimulator& u) {
-                                     int x = 0, y = 0;
-                                     if (FileDialogTypist::FirstFileRow(&x, &y))
-                                     {
-                                         u.MouseMove(x, y);
-                                         u.MouseDblClick();
-                                     }
-                                 }});
+        FileDialogTypist typist({[folder](wxUIActionSimulator& u) {
+            int x = 0, y = 0;
+            if (!FileDialogTypist::OnlyFileRowIn(folder, &x, &y))
+                return false;
+            u.MouseMove(x, y);
+            u.MouseDblClick();
+            return true;
+        }});
         Click(c.browse);
+        std::filesystem::current_path(previousFolder);
     }
     EXPECT_EQ(std::string(Panel()->GetFilePath().fn_str().data()), path) << "the exact bytes of the name";
     // Shown with a replacement character where the byte cannot be read as UTF-8.
