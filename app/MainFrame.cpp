@@ -24,7 +24,9 @@ MainFrame::MainFrame(const wxString& title)
     sizer->Fit(this);
     sizer->SetSizeHints(this);
 
+    // The width in device-independent pixels: on a high-DPI screen a window's sizes are the
+    // screen's own pixels where the toolkit has them so (per-monitor awareness on Windows).
     const wxSize fitted = GetSize();
-    SetSize(wxDefaultCoord, wxDefaultCoord, kStartWidth, fitted.GetHeight(), wxSIZE_USE_EXISTING);
+    SetSize(wxDefaultCoord, wxDefaultCoord, FromDIP(kStartWidth), fitted.GetHeight(), wxSIZE_USE_EXISTING);
     Centre(wxBOTH);
 }

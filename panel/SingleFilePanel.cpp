@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <initializer_list>
 
@@ -192,19 +193,30 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
 
 void SingleFilePanel::OnCopyResult(wxCommandEvent&)
 {
-    if (wxTheClipboard->Open())
-    {
-        wxTheClipboard->SetData(new wxTextDataObject(m_resultText->GetLineText(0)));
-        wxTheClipboard->Close();
-        // Hand the text over to the platform (a clipboard manager on X11, the system clipboard
-        // on Windows), so that it can still be pasted after Korvelin has exited.
-        wxTheClipboard->Flush();
-        wxMessageBox(Texts::kCopied, Texts::kCopyCaption, wxOK | wxCENTRE, nullptr);
-    }
-    else
+    // Handing the text over below runs a nested event loop on GTK, in which a second click
+    // could start a second hand-over inside the first (which then never returns): the click
+    // that came while the text was being copied is taken as part of that copy.
+    if (m_copying || m_closing)
+        return;
+    if (!wxTheClipboard->Open())
     {
         wxMessageBox(Texts::kCopyFailed, Texts::kCopyCaption, wxOK | wxICON_ERROR, nullptr);
+        return;
     }
+    wxTheClipboard->SetData(new wxTextDataObject(m_resultText->GetLineText(0)));
+    wxTheClipboard->Close();
+    // Hand the text over to the platform (a clipboard manager on X11, the system clipboard
+    // on Windows), so that it can still be pasted after Korvelin has exited.
+    m_copying = true;
+    wxTheClipboard->Flush();
+    m_copying = false;
+    // A close that came meanwhile has waited for the text to be safe.
+    if (m_closing)
+    {
+        FinishClose();
+        return;
+    }
+    wxMessageBox(Texts::kCopied, Texts::kCopyCaption, wxOK | wxCENTRE, nullptr);
 }
 
 void SingleFilePanel::OnClose(wxCloseEvent&)
@@ -214,11 +226,17 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
         return;
     m_closing = true;
 
-    // The wait below lasts as long as the worker's current read: the user need not watch it.
-    wxWindow* frame = GetParent();
-    frame->Hide();
+    // The wait below lasts as long as the worker's current read, and a copy's hand-over as long
+    // as the clipboard manager takes: the user need not watch either.
+    GetParent()->Hide();
     Platform::FlushWindowSystem();
+    // Destroying the window now would pull it from under Copy Result, which ends the close.
+    if (!m_copying)
+        FinishClose();
+}
 
+void SingleFilePanel::FinishClose()
+{
     {
         wxCriticalSectionLocker lock(m_workerLock);
         // A worker whose body has finished is already on its way to deletion: asking it to stop
@@ -236,7 +254,7 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
         }
         wxMilliSleep(1);
     }
-    frame->Destroy();
+    GetParent()->Destroy();
 }
 
 void SingleFilePanel::OnThreadUpdate(wxThreadEvent& event)
@@ -312,6 +330,11 @@ void SingleFilePanel::ShowIdle(const wxString& result, bool copyEnabled, int gau
 
 bool SingleFilePanel::FocusLost() const
 {
+    // While another program has the focus the toolkit names no focused control either; the
+    // window keeps its own focus where the user left it.
+    auto* frame = wxDynamicCast(GetParent(), wxTopLevelWindow);
+    if (frame == nullptr || !frame->IsActive())
+        return false;
     // A button that was pressed from the keyboard and then disabled leaves the focus nowhere.
     const wxWindow* focus = FindFocus();
     return focus == nullptr || !focus->IsEnabled();

@@ -58,6 +58,8 @@ private:
     Choice CurrentChoice() const { return {GetFilePath(), GetHashType()}; }
 
     void OnChoiceChanged();
+    // Stops the workers, waits for them and destroys the window: the rest of a close.
+    void FinishClose();
     void OnGaugeTimer(wxTimerEvent& event);
     void ShowProgress(int percent);
     void ShowIdle(const wxString& result, bool copyEnabled, int gauge);
@@ -86,6 +88,7 @@ private:
     int m_progressBehind = -1; // the newest progress not yet on the gauge, or -1
     wxTimer m_gaugeTimer; // shows m_progressBehind
     bool m_closing = false;
+    bool m_copying = false; // Copy Result is handing the text over to the platform
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,11 +2,22 @@
 
 #include <wx/iconbndl.h>
 
+#include <wx/log.h>
+#include <wx/string.h>
+
 #ifdef __WXMSW__
+
+wxIconBundle LoadIconResource(const wxString& name)
+{
+    // The toolkit reports a missing resource as an error; the window goes without an icon of
+    // its own instead.
+    wxLogNull quiet;
+    return wxIconBundle(name, nullptr);
+}
 
 wxIconBundle LoadAppIcon()
 {
-    return wxIconBundle("IDI_ICON1", nullptr);
+    return LoadIconResource("IDI_ICON1");
 }
 
 #else
@@ -14,7 +25,6 @@ wxIconBundle LoadAppIcon()
 #include "resources/IconData.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
 // wxICON only takes XPM images outside Windows, so the PNG images are embedded instead.

@@ -83,6 +83,9 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 (cd "$work" && apt-get source -q wxwidgets3.2 libcrypto++ >&2)
 
+# Objects that name no folder of this machine: the same libraries from any build folder.
+prefix_map="-ffile-prefix-map=$work=/usr/src -ffile-prefix-map=$prefix=/usr/local"
+
 # wxWidgets: only what Korvelin and its tests use. The Debian source carries no image or XML
 # libraries, and Korvelin needs none on Windows: its icon comes from the resource script.
 wx_src=$(find "$work" -maxdepth 1 -type d -name 'wxwidgets3.2-*')
@@ -91,6 +94,7 @@ mkdir "$wx_src/build-msw"
     cd "$wx_src/build-msw"
     ../configure --host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
         CC=$host-gcc-posix CXX=$host-g++-posix \
+        CFLAGS="-O2 $prefix_map" CXXFLAGS="-O2 $prefix_map" \
         --with-msw --disable-shared --enable-unicode --without-subdirs \
         --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-expat \
         --without-liblzma --without-opengl --disable-svg \
@@ -109,11 +113,19 @@ cryptopp_src=$(find "$work" -maxdepth 1 -type d -name 'libcrypto++-*')
 (
     cd "$cryptopp_src"
     make -j"$jobs" -f GNUmakefile CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib \
-        CXXFLAGS="-DNDEBUG -O2 -D_WIN32_WINNT=0x0601" static >&2
+        CXXFLAGS="-DNDEBUG -O2 -D_WIN32_WINNT=0x0601 $prefix_map" static >&2
     make -f GNUmakefile PREFIX="$prefix" install-lib >&2
 )
 # The upstream include name, as Debian's own package also provides it.
 ln -sfn crypto++ "$prefix/include/cryptopp"
+
+# What korvelin.exe ships beside the libraries it links: their licences as the source packages
+# state them, and the toolkit's own translations of its dialogs and messages.
+mkdir -p "$prefix/share/licenses/wxwidgets3.2" "$prefix/share/licenses/libcrypto++" "$prefix/share/wx-locale"
+cp "$wx_src/debian/copyright" "$wx_src"/docs/licence.txt "$wx_src"/docs/licendoc.txt "$wx_src"/docs/lgpl.txt \
+    "$wx_src"/docs/gpl.txt "$prefix/share/licenses/wxwidgets3.2/"
+cp "$cryptopp_src/debian/copyright" "$cryptopp_src/License.txt" "$prefix/share/licenses/libcrypto++/"
+cp "$wx_src"/locale/*.po "$prefix/share/wx-locale/"
 
 touch "$prefix/.complete"
 echo "$prefix"

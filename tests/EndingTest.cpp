@@ -8,6 +8,7 @@
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/SingleFileThread.h"
 #include "worker/TestProbe.h"
 #include "worker/WorkerFailure.h"
 
@@ -176,14 +177,15 @@ protected:
 
 TEST_F(ShimTest, AnInterruptedReadIsReadAgainAndAFailingOneIsReportedOnce)
 {
-    const std::string interrupted = MakeFile("interrupted", 3 * 4096 + 5);
+    // Reads go by blocks of many pieces: three blocks and a bit.
+    const std::string interrupted = MakeFile("interrupted", 3 * READ_BLOCK_SIZE + 5);
     Fault(interrupted, "eintr@2");
     const WorkerEventLog& first = Calculate(interrupted, "SHA1");
     ASSERT_TRUE(first.Finished());
     EXPECT_EQ(first.events.back().text, ReferenceDigest("SHA1", interrupted));
     EXPECT_TRUE(TakeLoggedMessages().empty());
 
-    const std::string failing = MakeFile("failing", 3 * 4096 + 5);
+    const std::string failing = MakeFile("failing", 3 * READ_BLOCK_SIZE + 5);
     Fault(failing, "eio@2");
     const WorkerEventLog& second = Calculate(failing, "SHA1");
     ASSERT_TRUE(second.Finished());
@@ -198,7 +200,7 @@ TEST_F(ShimTest, AnInterruptedReadIsReadAgainAndAFailingOneIsReportedOnce)
 
 TEST_F(ShimTest, ClosingWhileAReadIsStuckTakesTheWindowOffTheScreenAtOnce)
 {
-    const std::string path = MakeFile("stalled", 1 << 20);
+    const std::string path = MakeFile("stalled", 4 * READ_BLOCK_SIZE);
     constexpr int stallMs = 3000;
     Fault(path, "stall:" + std::to_string(stallMs) + "@3");
     SetPath(path);

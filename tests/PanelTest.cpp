@@ -325,8 +325,8 @@ TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
 
     // During one; a second close request changes nothing. (On GTK the close's wait dispatches
     // nothing, so the second request comes only once the first has been handled; where the stop
-    // request dispatches messages, Windows, it can come during the wait.) The stopped worker's
-    // completion still arrives, and the panel no longer acts on it.
+    // request dispatches messages, Windows, it can come during the wait.) The stopped worker
+    // posts no completion, and nothing appears in the result box.
     OpenFrame();
     SetPath(MakeSparseFile("large", 1LL << 30));
     WorkerEventLog log(Panel());
@@ -343,7 +343,8 @@ TEST_F(PanelTest, ClosingBeforeAfterAndDuringACalculation)
     MainFrame* frame = Frame();
     frame->Close();
     frame->Close();
-    EXPECT_TRUE(WaitFor([&] { return FrameGone() && completionSeen; }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return FrameGone(); }, 10s));
+    EXPECT_FALSE(completionSeen) << "a stopped worker posted a completion";
     EXPECT_FALSE(resultShown) << "the panel showed a stopped worker's result";
 }
 

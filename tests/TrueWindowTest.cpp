@@ -321,6 +321,49 @@ TEST_F(TrueWindowGtkTest, CalculatePressedFromTheKeyboardLeavesTheFocusOnCopyRes
     EXPECT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.calculate; }, 2s));
 }
 
+// A calculation that ends while the user works in another program leaves the window's focus
+// where the user left it: the toolkit names no focused control then, which is no lost focus.
+TEST_F(TrueWindowGtkTest, ACalculationThatEndsInTheBackgroundLeavesTheFocusAlone)
+{
+    const PanelControls& c = Controls();
+    SetPath(MakeSparseFile("background", 1LL << 30));
+    ChooseAlgorithm("MD5");
+    // Another program's window at the top-left corner (the drag source, offering nothing).
+    const std::string ready = TempPath("other-ready");
+    std::thread other([ready] {
+        RunCommand("timeout 60 /usr/bin/python3 '" KORVELIN_SOURCE_DIR "/tests/drag_source.py' '" + ready +
+                   "' 2>/dev/null");
+    });
+    const auto stopOther = [&] {
+        RunCommand("pkill -f 'drag_source.py " + ready + "'");
+        other.join();
+    };
+    if (!WaitFor([&] { return FileExists(ready); }, 20s))
+    {
+        stopOther();
+        FAIL() << "the other program did not start";
+    }
+
+    wxUIActionSimulator keyboard;
+    keyboard.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s));
+    c.path->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.path; }, 3s));
+
+    WorkerEventLog log(Panel());
+    Click(c.calculate);
+    // With no window manager the keyboard follows the pointer, to the other program.
+    keyboard.MouseMove(wxPoint(60, 60));
+    const bool wentAway = WaitFor([this] { return !Frame()->IsActive(); }, 3s);
+    const bool stillRunning = !log.Finished();
+    EXPECT_TRUE(WaitFor([&] { return log.Finished(); }, 30s));
+    stopOther();
+    ASSERT_TRUE(wentAway) << "the other program did not take the focus";
+    ASSERT_TRUE(stillRunning) << "the calculation ended before the other program had the focus";
+    EXPECT_EQ(c.result->GetValue().length(), 32u);
+    EXPECT_EQ(FocusedControl(Frame()), c.path) << "the window's focus moved while it was in the background";
+}
+
 // What a screen reader is told: each field is labelled by the label beside it, and the
 // "Progress" label belongs to the gauge, not to Calculate.
 TEST_F(TrueWindowGtkTest, EachFieldIsLabelledByItsLabelForAssistiveTechnologies)

@@ -6,8 +6,10 @@
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/SingleFileThread.h"
 #include "worker/WorkerFailure.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
@@ -30,6 +32,19 @@ std::vector<int> Range(int first, int last)
     return values;
 }
 
+// The percentages after each 4096-byte piece but the last, each new one once.
+std::vector<int> EventsForPieces(long long size)
+{
+    std::vector<int> values;
+    for (long long read = 4096; read < size; read += 4096)
+    {
+        const int percent = static_cast<int>(read * 100 / size);
+        if (values.empty() || values.back() != percent)
+            values.push_back(percent);
+    }
+    return values;
+}
+
 TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
 {
     const struct
@@ -44,6 +59,9 @@ TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
         {8192, {50}},                //
         {100 * 4096, Range(1, 99)},  // one event per piece
         {1048577, Range(0, 99)},     // 257 pieces, but one event per percent
+        // Read in blocks of many pieces: the same pieces and events across a block's end.
+        {READ_BLOCK_SIZE, EventsForPieces(READ_BLOCK_SIZE)},
+        {2 * READ_BLOCK_SIZE + 4097, EventsForPieces(2 * READ_BLOCK_SIZE + 4097)},
     };
     for (const auto& c : cases)
     {
@@ -176,7 +194,7 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     }
 }
 
-TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsCompletion)
+TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 {
     const std::string path = MakeSparseFile("large", 1LL << 30);
     SetPath(path);
@@ -185,17 +203,15 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItStillPostsItsComp
     Click(Controls().calculate);
     ASSERT_TRUE(WaitFor([&] { return !log.events.empty(); }, 20s));
 
-    // Closing the window asks the worker to stop and returns only when the worker is gone;
-    // its last events are still in the queue.
+    // Closing the window asks the worker to stop and returns only when the worker is gone, so
+    // whatever it posted is in the queue by now; the window is deleted only after the queue.
     Frame()->Close();
-    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 5s)) << "no completion event after the stop";
-    EXPECT_EQ(log.events.back().id, ID_WORKER_EVENT);
-    EXPECT_EQ(log.events.back().value, 100);
-    EXPECT_EQ(log.events.back().text.length(), 40u);
-    EXPECT_NE(log.events.back().text, "2A492F15396A6768BCBCA016993F4B4C8B0B5307") << "that is the digest of the whole file";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(log.Finished()) << "a stopped worker posted a result or a failure";
     ASSERT_FALSE(log.ProgressValues().empty());
     EXPECT_LT(log.ProgressValues().back(), 50) << "the worker went on long after the stop request";
     EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
+    EXPECT_FALSE(log.Finished());
 }
 
 // Lengths and percentages past 2^32 bytes.

@@ -3,12 +3,14 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "worker/Digest.h"
+#include "worker/SequentialFile.h"
 #include "worker/TestProbe.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -46,16 +48,13 @@ wxThread::ExitCode SingleFileThread::Entry()
 {
     // Hash() has closed the file by the time the result is announced, so that the user can
     // move or delete it at once (an open file cannot be deleted on Windows).
-    if (Hash())
-    {
+    const bool hashed = Hash();
+    if (hashed)
         Post(m_eventId, 100, m_digest);
-    }
-    else
-    {
+    else if (!m_stopped)
         Post(ID_WORKER_FAILED, static_cast<int>(m_failure), m_filePath);
-    }
     MarkFinished();
-    return m_digest.empty() ? kFailed : kSucceeded;
+    return hashed ? kSucceeded : kFailed;
 }
 
 bool SingleFileThread::Hash()
@@ -65,7 +64,7 @@ bool SingleFileThread::Hash()
         return Fail(WorkerFailure::NotARegularFile);
 
     wxFile file;
-    if (!file.Open(m_filePath, wxFile::read))
+    if (!OpenSequential(file, m_filePath))
         return Fail(WorkerFailure::ReportedByToolkit);
     const wxFileOffset fileLength = file.Length();
     if (fileLength == wxInvalidOffset)
@@ -74,63 +73,80 @@ bool SingleFileThread::Hash()
         return Fail(WorkerFailure::Empty);
 
     Digest digest(m_hashType);
-    const auto buffer = std::make_unique<unsigned char[]>(READ_CHUNK_SIZE);
+    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
     wxFileOffset bytesRead = 0;
     int lastPercent = -1;
-    bool stopped = TestDestroy();
-    while (!stopped)
+    m_stopped = TestDestroy();
+    while (!m_stopped && bytesRead < fileLength)
     {
-        const ssize_t n = ReadPiece(file, buffer.get());
-        if (n == wxInvalidOffset)
-            return Fail(WorkerFailure::ReportedByToolkit);
-        if (n == 0)
+        // Never more than the length taken at the start: reading exactly that much needs no
+        // extra read to see the end, and a file that grew is found by its length afterwards.
+        const wxFileOffset left = fileLength - bytesRead;
+        const ssize_t got = ReadBlock(file, buffer.get(), left < wxFileOffset{READ_BLOCK_SIZE}
+                                                              ? static_cast<std::size_t>(left)
+                                                              : READ_BLOCK_SIZE);
+        if (got == wxInvalidOffset)
+            return m_stopped ? false : Fail(WorkerFailure::ReportedByToolkit);
+        if (got == 0)
             return Fail(WorkerFailure::Changed); // shorter than it was when opened
-        digest.Update(buffer.get(), static_cast<std::size_t>(n));
-        bytesRead += n;
-        // A file that keeps its length is at its end once all of it has been read; this
-        // saves the toolkit's end-of-file test, which costs several seeks per piece.
-        if (bytesRead >= fileLength)
-            break;
-        // At most one event per percent: the gauge sees the same values, the queue far fewer.
-        const int percent = static_cast<int>(bytesRead * 100 / fileLength);
-        if (percent != lastPercent)
+        for (ssize_t offset = 0; offset < got && !m_stopped; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
         {
-            Post(m_eventId, percent, wxEmptyString);
-            lastPercent = percent;
+            const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
+            digest.Update(buffer.get() + offset, n);
+            bytesRead += static_cast<wxFileOffset>(n);
+            if (bytesRead >= fileLength)
+                break;
+            // At most one event per percent: the gauge sees the same values, the queue far fewer.
+            const int percent = static_cast<int>(bytesRead * 100 / fileLength);
+            if (percent != lastPercent)
+            {
+                Post(m_eventId, percent, wxEmptyString);
+                lastPercent = percent;
+            }
+            m_stopped = TestDestroy();
         }
-        stopped = TestDestroy();
     }
-    if (!stopped && (bytesRead != fileLength || file.Length() != fileLength))
+    if (m_stopped)
+        return false; // nobody waits for a digest any more
+    if (file.Length() != fileLength)
         return Fail(WorkerFailure::Changed); // it grew while being read
     file.Close();
 
-    // After a stop request this is the digest of the bytes read so far; nobody shows it.
     m_digest = wxString::FromAscii(digest.Finish().c_str());
     return true;
 }
 
-ssize_t SingleFileThread::ReadPiece(wxFile& file, void* buffer)
+ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::size_t size)
 {
-    for (;;)
+    std::size_t filled = 0;
+    while (filled < size)
     {
-        const ssize_t n = wxRead(file.fd(), buffer, READ_CHUNK_SIZE);
-        if (n >= 0)
-            return n;
+        const ssize_t n = wxRead(file.fd(), buffer + filled, static_cast<unsigned>(size - filled));
+        if (n == 0)
+            break; // the end of the file
+        if (n > 0)
+        {
+            filled += static_cast<std::size_t>(n);
+            continue;
+        }
+        // Taken at once: on Windows the system's own code is the last error, not errno.
+        const unsigned long code = wxSysErrorCode();
         const int error = errno;
         // A signal, or a device that is momentarily not ready, is no fault of the file.
         if (error == EINTR)
             continue;
         if (error == EAGAIN)
         {
-            if (TestDestroy())
+            if ((m_stopped = TestDestroy()))
                 return wxInvalidOffset; // closing: nobody is told
             wxMilliSleep(1);
             continue;
         }
         // The toolkit's own words for a failed read.
-        wxLogSysError(error, _("can't read from file descriptor %d"), file.fd());
+        wxLogSysError(code, _("can't read from file descriptor %d"), file.fd());
         return wxInvalidOffset;
     }
+    return static_cast<ssize_t>(filled);
 }
 
 bool SingleFileThread::Fail(WorkerFailure failure)

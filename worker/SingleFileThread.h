@@ -10,12 +10,15 @@
 
 class SingleFilePanel;
 
-// Size of each piece read from the file and fed to the hash.
+// Size of each piece fed to the hash.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
+// Size of each read from the file, a whole number of pieces: a system call per 4096 bytes would
+// cost as much as the hash itself.
+constexpr std::size_t READ_BLOCK_SIZE = 64 * READ_CHUNK_SIZE;
 
 // Hashes the file chosen in a panel on a thread of its own and reports to that panel through
-// queued thread events: progress (0-99), completion (100 and the digest text) or failure.
-// Detached: the toolkit deletes it when Entry returns, and its destructor empties the panel's
+// queued thread events: progress (0-99), completion (100 and the digest text) or failure. A
+// worker that is asked to stop posts nothing more. Detached: the toolkit deletes it when Entry returns, and its destructor empties the panel's
 // worker slot.
 class SingleFileThread : public wxThread
 {
@@ -36,11 +39,12 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // Hashes the file; fills m_digest, or returns false with m_failure set.
+    // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
     bool Fail(WorkerFailure failure);
-    // One piece, retried when the system only interrupted the read; wxInvalidOffset on error.
-    ssize_t ReadPiece(wxFile& file, void* buffer);
+    // Fills the buffer with the next `size` bytes of the file, or with fewer where the file ends
+    // first; retried when the system only interrupted a read. wxInvalidOffset on error or stop.
+    ssize_t ReadBlock(wxFile& file, unsigned char* buffer, std::size_t size);
     void Post(int id, int value, const wxString& text);
     void MarkFinished();
 
@@ -50,5 +54,6 @@ private:
     wxString m_hashType;
     wxString m_digest;
     WorkerFailure m_failure = WorkerFailure::ReportedByToolkit;
+    bool m_stopped = false; // a stop request ended the calculation
     bool m_finished = false; // guarded by the panel's m_workerLock
 };
