@@ -17,6 +17,7 @@
 #include <wx/clipbrd.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #ifdef __WXGTK__
 #include <X11/Xlib.h>
@@ -31,6 +32,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace
@@ -261,6 +264,46 @@ TEST_F(EndingTest, DISABLED_CopyResultThenExit)
     wxTEST_DIALOG(Click(Controls().copy), ExpectMessage("Copy Success!", "Copy to clipboard",
                                                         wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
     std::ofstream(copied) << digest.ToStdString();
+}
+
+// Run by clipboard_after_exit.sh with a clipboard manager that takes 500 ms to save the text.
+// The hand-over runs a nested event loop: a second click during it is part of the same copy
+// (one confirmation, as for one copy of one digest), and a close during it waits for the text
+// to be safe, shows no confirmation for a window that is gone, and lets the program exit.
+TEST_F(EndingTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
+{
+    const char* copied = std::getenv("KORVELIN_COPIED");
+    ASSERT_NE(copied, nullptr);
+    Calculate(MakeFile("copied", 7777), "SHA1");
+    const wxString digest = Controls().result->GetValue();
+    ASSERT_EQ(digest.length(), 40u);
+
+    const auto during = [](int milliseconds, std::function<void()> action, bool* done) {
+        auto* timer = new wxTimer;
+        timer->Bind(wxEVT_TIMER, [timer, action, done](wxTimerEvent&) {
+            action();
+            *done = true;
+            timer->Stop();
+        });
+        timer->StartOnce(milliseconds);
+        return std::unique_ptr<wxTimer>(timer);
+    };
+    bool clickedAgain = false;
+    {
+        const auto timer = during(100, [this] { Click(Controls().copy); }, &clickedAgain);
+        wxTEST_DIALOG(Click(Controls().copy), ExpectMessage("Copy Success!", "Copy to clipboard",
+                                                            wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+    }
+    EXPECT_TRUE(clickedAgain) << "the second click did not come during the hand-over";
+    std::ofstream(copied) << digest.ToStdString();
+
+    bool closed = false;
+    {
+        const auto timer = during(100, [this] { Frame()->Close(); }, &closed);
+        Click(Controls().copy); // any message box now fails the test as unexpected
+    }
+    EXPECT_TRUE(closed) << "the close did not come during the hand-over";
+    EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
 }
 #endif
 } // namespace

@@ -2,8 +2,10 @@
 // program asks it to SAVE_TARGETS (the freedesktop clipboard-manager protocol), fetches that
 // program's text from CLIPBOARD and, once the CLIPBOARD has no owner any more (the program has
 // exited), takes it over and serves the text, so that it outlives the program that copied it.
-//   korvelin_clipboard_manager READY_FILE SECONDS
-// Writes "ready" into READY_FILE once it is the manager; ends after SECONDS.
+//   korvelin_clipboard_manager READY_FILE SECONDS [DELAY_MS]
+// Writes "ready" into READY_FILE once it is the manager; ends after SECONDS. With DELAY_MS it
+// answers a program that asked it to save only that long after it has the text, as a busy
+// manager does.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,6 +25,7 @@ Atom g_clipboard, g_manager, g_saveTargets, g_targets, g_utf8, g_text, g_propert
 std::string g_saved;
 bool g_owning = false;
 bool g_holding = false; // saved text, waiting for the clipboard to be left
+long g_delayMs = 0;
 
 void Reply(const XSelectionRequestEvent& request, Atom property)
 {
@@ -79,6 +82,8 @@ void Serve(const XSelectionRequestEvent& request)
             std::fprintf(stderr, "clipboard manager: %s \"%s\"\n", saved ? "saved" : "could not save",
                          g_saved.c_str());
             g_holding = saved;
+            struct timespec delay = {g_delayMs / 1000, (g_delayMs % 1000) * 1000000L};
+            nanosleep(&delay, nullptr);
             XChangeProperty(g_display, request.requestor, property, g_null, 32, PropModeReplace, nullptr, 0);
             Reply(request, property);
             return;
@@ -114,11 +119,13 @@ void Serve(const XSelectionRequestEvent& request)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: %s READY_FILE SECONDS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s READY_FILE SECONDS [DELAY_MS]\n", argv[0]);
         return 2;
     }
+    if (argc == 4)
+        g_delayMs = std::atol(argv[3]);
     g_display = XOpenDisplay(nullptr);
     if (g_display == nullptr)
         return 2;
