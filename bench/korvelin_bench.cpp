@@ -2,7 +2,9 @@
 //   (a) the whole path in the real window: Calculate pressed -> the digest in the result box,
 //       with the worker posting to the event loop of the main thread;
 //   (b) a plain loop of 4096-byte read() calls into the same Crypto++ hash;
-//   (c) md5sum or sha1sum.
+//   (c) md5sum or sha1sum;
+//   (d) the same Crypto++ hash over the file's bytes already in memory, in the same 4096-byte
+//       pieces: the limit that reading the file can approach.
 // Also: the peak resident memory of (a) for a 1 GiB file and for a 4 GiB sparse file, the
 // longest stall of the main thread's event loop while hashing, the wait for the digest of a
 // 1 MiB file, and how long closing the window during a calculation takes. Needs a display (scripts/bench.sh provides one).
@@ -233,6 +235,31 @@ double RunReadLoop(const std::string& path, const std::string& algorithm, std::s
     return Seconds(Clock::now() - start);
 }
 
+// The whole file in memory, for (d).
+std::vector<unsigned char> LoadFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::filesystem::file_size(path)));
+    const int fd = OpenForReading(path);
+    std::size_t filled = 0;
+    for (long n; filled < bytes.size() &&
+                 (n = read(fd, bytes.data() + filled, static_cast<unsigned>(std::min<std::size_t>(bytes.size() - filled, 1 << 20)))) > 0;)
+        filled += static_cast<std::size_t>(n);
+    close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
+// (d): the hash over bytes already in memory.
+double RunInMemory(const std::vector<unsigned char>& bytes, const std::string& algorithm, std::string* digestText)
+{
+    const auto start = Clock::now();
+    Digest digest(algorithm);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += READ_CHUNK_SIZE)
+        digest.Update(bytes.data() + offset, std::min(READ_CHUNK_SIZE, bytes.size() - offset));
+    *digestText = digest.Finish();
+    return Seconds(Clock::now() - start);
+}
+
 // (c): the system's own tool, as a separate process (none on Windows).
 double RunTool(const std::string& path, const std::string& algorithm)
 {
@@ -282,11 +309,20 @@ void MakeSparseFile(const std::string& path, long long size)
     out.write("Korvelin", 8);
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 struct Row
 {
     GuiRun gui;
+    std::vector<double> guiSeconds; // every run of (a)
     double loop = 1e9;
     double tool = 1e9;
+    double memory = 1e9;
     // The median of a/b over the pairs of runs made one right after the other: steadier than
     // the ratio of the bests where the machine's noise is as large as the difference.
     double medianRatio = 0;
@@ -316,22 +352,45 @@ Row Measure(const std::string& path, const std::string& algorithm, int repetitio
             std::printf("  MISMATCH: window %s, read loop %s\n", gui.digest.c_str(), loopDigest.c_str());
         row.gui.peakMiB = std::max(row.gui.peakMiB, gui.peakMiB);
         row.gui.seconds = std::min(row.gui.seconds, gui.seconds);
+        row.gui.digest = gui.digest;
+        row.guiSeconds.push_back(gui.seconds);
     }
     row.gui.stallMs = RunInWindow(path, algorithm, true).stallMs;
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t middle = ratios.size() / 2;
-    row.medianRatio = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+    row.medianRatio = Median(ratios);
     return row;
+}
+
+// (d) for each algorithm's row of the file, best of the runs; made after every run of (a), so
+// that the whole file in memory never counts in the peak memory of (a) (Windows cannot reset it).
+void MeasureInMemory(const std::string& path, std::vector<std::pair<std::string, Row*>> rows, int repetitions)
+{
+    const std::vector<unsigned char> bytes = LoadFile(path);
+    for (auto& [algorithm, row] : rows)
+    {
+        for (int i = 0; i < repetitions; ++i)
+        {
+            std::string digest;
+            row->memory = std::min(row->memory, RunInMemory(bytes, algorithm, &digest));
+            if (digest != row->gui.digest)
+                std::printf("  MISMATCH: window %s, in memory %s\n", row->gui.digest.c_str(), digest.c_str());
+        }
+    }
 }
 
 void PrintRow(const char* file, const std::string& algorithm, const Row& r)
 {
-    std::printf("%-14s %-5s %9.3f %9.3f ", file, algorithm.c_str(), r.gui.seconds, r.loop);
+    std::printf("%-14s %-5s %8.3f %8.3f ", file, algorithm.c_str(), r.gui.seconds, r.loop);
     if (r.tool > 0)
-        std::printf("%9.3f %7.3f %7.3f", r.tool, r.gui.seconds / r.loop, r.gui.seconds / r.tool);
+        std::printf("%8.3f", r.tool);
     else
-        std::printf("%9s %7.3f %7s", "-", r.gui.seconds / r.loop, "-"); // no such tool on Windows
-    std::printf(" %9.3f %10.1f %10.1f\n", r.medianRatio, r.gui.peakMiB, r.gui.stallMs);
+        std::printf("%8s", "-"); // no such tool on Windows
+    std::printf(" %8.3f %7.3f", r.memory, r.gui.seconds / r.loop);
+    if (r.tool > 0)
+        std::printf(" %7.3f", r.gui.seconds / r.tool);
+    else
+        std::printf(" %7s", "-");
+    std::printf(" %7.3f %9.3f %9.3f %9.1f %9.1f\n", r.gui.seconds / r.memory, Median(r.guiSeconds) / r.memory,
+                r.medianRatio, r.gui.peakMiB, r.gui.stallMs);
 }
 
 // A small file, where the wait is mostly the window's own: the median of many runs of (a) and
@@ -345,12 +404,8 @@ void PrintSmallFile(const std::string& path, int runs)
         window.push_back(RunInWindow(path, "SHA1").seconds * 1000.0);
         loop.push_back(RunReadLoop(path, "SHA1", &ignored) * 1000.0);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("\n1 MiB, SHA1, median of %d: (a) window %.1f ms, (b) read loop %.1f ms\n", runs, median(window),
-                median(loop));
+    std::printf("\n1 MiB, SHA1, median of %d: (a) window %.1f ms, (b) read loop %.1f ms\n", runs, Median(window),
+                Median(loop));
 }
 
 // Closing the window while a calculation runs: from the close request until the window is gone.
@@ -406,20 +461,30 @@ int main(int argc, char** argv)
         RunReadLoop(oneGiB, "SHA1", &ignored);
         RunReadLoop(fourGiB, "SHA1", &ignored);
 
-        std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum\n"
-                    "best of %d interleaved runs (%d for the sparse file), and the median of a/b over its pairs\n"
-                    "of runs; peak RSS is that of (a); the event-loop stall comes from one more run of (a) with a\n"
-                    "5 ms timer ticking\n\n",
+        std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum;\n"
+                    "(d) the same hash over the bytes already in memory. Best of %d interleaved runs of (a) and (b)\n"
+                    "(%d for the sparse file), and of as many of (d); med a/d is the median of (a) over the best of\n"
+                    "(d), med a/b the median of a/b over its pairs of runs; peak RSS is that of (a); the event-loop\n"
+                    "stall comes from one more run of (a) with a 5 ms timer ticking\n\n",
                     repetitions, std::min(repetitions, 3));
-        std::printf("%-14s %-5s %9s %9s %9s %7s %7s %9s %10s %10s\n", "file", "algo", "(a) s", "(b) s", "(c) s", "a/b",
-                    "a/c", "med a/b", "peak MiB", "stall ms");
-        for (const std::string algorithm : {"MD5", "SHA1"})
+        std::fflush(stdout);
+        Row rows[2][2]; // [file][algorithm]
+        const std::string algorithms[] = {"MD5", "SHA1"};
+        for (int a = 0; a < 2; ++a)
         {
-            PrintRow("1 GiB", algorithm, Measure(oneGiB, algorithm, repetitions));
-            std::fflush(stdout);
-            PrintRow("4 GiB sparse", algorithm, Measure(fourGiB, algorithm, std::min(repetitions, 3)));
-            std::fflush(stdout);
+            rows[0][a] = Measure(oneGiB, algorithms[a], repetitions);
+            rows[1][a] = Measure(fourGiB, algorithms[a], std::min(repetitions, 3));
         }
+        MeasureInMemory(oneGiB, {{algorithms[0], &rows[0][0]}, {algorithms[1], &rows[0][1]}}, repetitions);
+        MeasureInMemory(fourGiB, {{algorithms[0], &rows[1][0]}, {algorithms[1], &rows[1][1]}}, std::min(repetitions, 3));
+        std::printf("%-14s %-5s %8s %8s %8s %8s %7s %7s %7s %9s %9s %9s %9s\n", "file", "algo", "(a) s", "(b) s",
+                    "(c) s", "(d) s", "a/b", "a/c", "a/d", "med a/d", "med a/b", "peak MiB", "stall ms");
+        for (int a = 0; a < 2; ++a)
+        {
+            PrintRow("1 GiB", algorithms[a], rows[0][a]);
+            PrintRow("4 GiB sparse", algorithms[a], rows[1][a]);
+        }
+        std::fflush(stdout);
 
         const std::string oneMiB = dir + "/korvelin-bench-1MiB";
         MakeRandomFile(oneMiB, 1 << 20);
