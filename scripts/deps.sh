@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display), "test" (build, run the test suite under a virtual display, check the
-# packaging) or "windows" (cross-build korvelin.exe, and Wine to run it). Sourced by the other scripts; safe to run again: it installs only what is not
+# packaging), "windows" (cross-build korvelin.exe, and Wine to run it) or "release" (make and
+# check what a release publishes). Sourced by the other scripts; safe to run again: it installs only what is not
 # there yet.
 set -eu
 
@@ -16,10 +17,13 @@ korvelin_packages() {
         return
     fi
     echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
+    if [ "$1" = release ]; then
+        echo git dpkg-dev file zip lintian diffoscope-minimal appstream desktop-file-utils
+    fi
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0
+            libx11-dev python3-gi gir1.2-gtk-3.0 lintian
     fi
 }
 

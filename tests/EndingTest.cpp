@@ -70,6 +70,7 @@ bool FileIsOpen(const std::string& path)
 }
 #endif
 
+#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
 // An older worker that is still in its destructor when the newest one is gone: the close
 // must wait for it too, or it would lock a panel that no longer exists.
 TEST_F(EndingTest, CloseWaitsForAnOlderWorkerStillOnItsWayOut)
@@ -101,6 +102,7 @@ TEST_F(EndingTest, CloseWaitsForAnOlderWorkerStillOnItsWayOut)
         << "the window was destroyed while the first worker could still use it";
     SetWorkerProbe(ProbePoint::BeforeDeregistering, 0, 0);
 }
+#endif
 
 TEST_F(EndingTest, NothingStartsOnceTheCloseHasBegun)
 {
@@ -129,6 +131,7 @@ TEST_F(EndingTest, NothingStartsOnceTheCloseHasBegun)
     EXPECT_LE(std::count_if(log.events.begin(), log.events.end(), [](const auto& e) { return e.value >= 100; }), 1);
 }
 
+#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
 TEST_F(EndingTest, TheFileIsClosedBeforeTheDigestIsShown)
 {
     const std::string path = MakeFile("closed", 50000);
@@ -151,6 +154,7 @@ TEST_F(EndingTest, TheFileIsClosedBeforeTheDigestIsShown)
     EXPECT_EQ(Controls().result->GetValue(), expected);
     WaitFor([] { return WorkerProbeReleases(ProbePoint::AfterCompletion) == 1; }, 2s);
 }
+#endif
 
 #ifdef __WXGTK__
 // The tests below run with the read shim preloaded (see the test list): it makes one file's

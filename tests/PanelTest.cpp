@@ -112,6 +112,7 @@ TEST_F(PanelTest, CalculateShowsTheGaugeMovingAndTheDigestThenAgainAtOnceAndWith
     EXPECT_TRUE(c.calculate->IsEnabled() && c.copy->IsEnabled());
 }
 
+#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
 // Where painting the gauge takes longer than hashing a piece (Wine paints at once, over a
 // millisecond a value), the worker gets ahead of the main thread and its events queue up.
 TEST_F(PanelTest, AQueueOfProgressIsShownAsItsNewestValueAndNeverHoldsUpTheDigest)
@@ -140,6 +141,7 @@ TEST_F(PanelTest, AQueueOfProgressIsShownAsItsNewestValueAndNeverHoldsUpTheDiges
     // Nothing left over for later: the window keeps showing 100.
     EXPECT_FALSE(WaitFor([&] { return c.gauge->GetValue() != 100; }, std::chrono::milliseconds(3 * GAUGE_INTERVAL_MS)));
 }
+#endif
 
 TEST_F(PanelTest, CalculateWithNoFileAsksForOneAndOnlyResetsTheGauge)
 {

@@ -29,7 +29,7 @@ copy_then_exit() {
     KORVELIN_COPIED="$dir/copied" timeout 60 "$tests" --gtest_also_run_disabled_tests \
         --gtest_filter="$1" >"$dir/log" 2>&1
     status=$?
-    check "$1: the program copied a digest and exited with 0" [ "$status" -eq 0 ] && [ -s "$dir/copied" ]
+    check "$1: the program copied a digest and exited with 0" [ "$status" -eq 0 -a -s "$dir/copied" ]
     [ "$status" -eq 0 ] || cat "$dir/log"
     pasted=$(timeout 10 xclip -o -selection clipboard 2>/dev/null)
     echo "copied: $(cat "$dir/copied" 2>/dev/null); pasted after exit: $pasted"

@@ -24,13 +24,28 @@ check "Crypto++ among the dependencies from the binary" text_has "$depends" 'lib
 
 files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/korvelin "./usr/share/applications/$app_id.desktop" \
-    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/korvelin.1 \
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/korvelin.1.gz \
+    ./usr/share/doc/korvelin/copyright ./usr/share/doc/korvelin/changelog.gz \
+    ./usr/share/doc/korvelin/THIRD-PARTY-NOTICES.txt \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "./usr/share/icons/hicolor/16x16/apps/$app_id.png" "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
     check "$path in the package" text_has "$files" " $path\$"
 done
 
+# Debian's own check of the package: not an error, not a warning.
+lintian_output=$(lintian --allow-root "$deb" 2>&1)
+echo "lintian: ${lintian_output:-nothing to say}"
+check "lintian has nothing to say" [ -z "$lintian_output" ]
+
 dpkg-deb -x "$deb" "$out/root"
+doc="$out/root/usr/share/doc/korvelin"
+check "the copyright file is machine-readable and names the MIT (Expat) licence" \
+    text_has "$(head -n 1 "$doc/copyright"; grep '^License:' "$doc/copyright")" 'License: Expat'
+gzip -dc "$doc/changelog.gz" >"$out/changelog"
+check "the changelog, the metainfo and CHANGELOG.md say the same" python3 "$(dirname "$0")/changelog_check.py" \
+    "$(dirname "$0")/../CHANGELOG.md" "$out/changelog" "$out/root/usr/share/metainfo/$app_id.metainfo.xml" "$version"
+check "the manual page is compressed and reads" text_has "$(gzip -dc "$out/root/usr/share/man/man1/korvelin.1.gz")" '^\.TH KORVELIN 1'
+
 "$out/root/usr/bin/korvelin" >/dev/null 2>&1 &
 pid=$!
 id=$(korvelin_window $pid)

@@ -14,7 +14,7 @@ desktop="$root/share/applications/$app_id.desktop"
 metainfo="$root/share/metainfo/$app_id.metainfo.xml"
 
 check "the program" [ -x "$root/bin/korvelin" ]
-check "the manual page" grep -q '^\.TH KORVELIN 1' "$root/share/man/man1/korvelin.1"
+check "the manual page" text_has "$(gzip -dc "$root/share/man/man1/korvelin.1.gz")" '^\.TH KORVELIN 1'
 check "the scalable icon" [ -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ]
 for size in 16 32 48 64 128 256; do
     check "the ${size}px icon" text_has "$(file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png")" \
@@ -23,9 +23,14 @@ done
 
 check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
 check "the desktop file's icon is installed" grep -qx "Icon=$app_id" "$desktop"
-check "appstreamcli validate succeeds" appstreamcli validate --no-net "$metainfo" >/dev/null
-complaints=$(appstreamcli validate --no-net "$metainfo" 2>&1 | grep '^[WE]:')
-check "appstreamcli has no warning or error" [ -z "$complaints" ]
+check "appstreamcli validate --pedantic succeeds" appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null
+# It still notes (I:) that the id's top-level domain, "example", is no common one: that is the
+# maker's domain, whose reverse the id is.
+appstream=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
+echo "appstreamcli: $appstream"
+check "appstreamcli --pedantic finds no error, warning or pedantic issue" \
+    [ -z "$(printf '%s\n' "$appstream" | grep '^[WEP]:')" ]
+check "the metainfo names the licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 check "the metainfo names the desktop file" grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo"
 
 "$root/bin/korvelin" >/dev/null 2>&1 &

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <thread>
 
+// Marks a program that carries the hooks, so that a release can be checked to have none.
+extern const char kTestProbesMarker[];
+__attribute__((used)) const char kTestProbesMarker[] = "KORVELIN-TEST-HOOKS-PRESENT";
+
 namespace
 {
 struct Probe
