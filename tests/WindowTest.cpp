@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "resources/AppIcon.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -17,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <vector>
 
 #ifdef __WXGTK__
@@ -37,11 +39,20 @@ TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
     EXPECT_EQ(frame->GetName(), "frame");
     EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
 
+    // 550 device-independent pixels: as many of the screen's on GTK and at 96 DPI on Windows,
+    // twice as many at 192 DPI (windows_high_dpi.sh sets KORVELIN_EXPECT_DPI so).
     const wxSize size = frame->GetSize();
     const wxSize minimum = frame->GetMinSize();
-    EXPECT_EQ(size.x, std::max(550, minimum.x));
+    int width = 550;
+    if (const char* dpi = std::getenv("KORVELIN_EXPECT_DPI"))
+    {
+        EXPECT_EQ(frame->GetDPI().x, std::atoi(dpi));
+        width = 550 * std::atoi(dpi) / 96;
+    }
+    EXPECT_EQ(frame->FromDIP(550), width);
+    EXPECT_EQ(size.x, std::max(width, minimum.x));
     EXPECT_EQ(size.y, minimum.y) << "the height is the fitted one, which is also the minimum";
-    EXPECT_LT(minimum.x, 550);
+    EXPECT_LT(minimum.x, width);
     // The fitted size is what the panel's layout asks for.
     EXPECT_EQ(minimum, frame->GetSizer()->ComputeFittingWindowSize(frame));
 
@@ -203,6 +214,16 @@ TEST_F(WindowTest, GetHashTypeFollowsTheSelection)
 }
 
 #ifdef __WXMSW__
+// The icon resource's loader reports nothing when the resource is missing: the window then has
+// no icon of its own, as on GTK.
+TEST_F(WindowTest, AMissingIconResourceIsPassedOverWithoutAWord)
+{
+    TakeLoggedMessages();
+    const wxIconBundle icons = LoadIconResource("KORVELIN_NO_SUCH_ICON");
+    EXPECT_FALSE(icons.IsOk());
+    EXPECT_TRUE(TakeLoggedMessages().empty()) << "the user was told of the missing icon";
+}
+
 // The manifest makes the program aware of each monitor's DPI: the system does not stretch a
 // 96-DPI bitmap of the window on a high-DPI screen.
 TEST_F(WindowTest, OnWindowsTheProgramIsPerMonitorDpiAware)

@@ -17,6 +17,16 @@
 #ifdef __WXGTK__
 #include <sys/stat.h>
 #endif
+#ifdef __WXMSW__
+#include <wx/log.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
 
 #include <filesystem>
 #include <numeric>
@@ -213,6 +223,49 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
     EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
     EXPECT_FALSE(log.Finished());
 }
+
+#ifdef __WXMSW__
+// A disk that fails a read (windows_faulty_disk.sh preloads the read shim into Wine and names
+// the file): the user reads the system's own words for the failure, those of its last-error
+// code, and not those of the unrelated Windows error that has the C runtime's errno for its
+// number (under Wine a failing disk is ERROR_NOT_READY, 21, for which the C runtime sets EINVAL,
+// 22, and Windows's error 22 is "The device does not recognize the command").
+TEST_F(WorkerTest, AFailedReadIsReportedInTheSystemsOwnWords)
+{
+    const char* file = std::getenv("KORVELIN_FAULTY_FILE");
+    if (file == nullptr)
+        GTEST_SKIP() << "needs the read shim preloaded into Wine (windows_faulty_disk.sh)";
+    const WorkerEventLog& log = Calculate(file, "SHA1");
+    ASSERT_TRUE(log.Finished());
+    EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+    EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::ReportedByToolkit));
+    const std::vector<LoggedMessage> logged = TakeLoggedMessages();
+    ASSERT_EQ(logged.size(), 1u) << "one message for the failed read";
+    const wxString text = logged[0].text;
+    std::printf("the user read: %s\n", text.utf8_str().data());
+
+    // The same failure as the worker met, read here: the disk fails every read from now on.
+    const int fd = _wopen(wxString(file).wc_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_NE(fd, -1);
+    char piece[4096];
+    SetLastError(0);
+    errno = 0;
+    const int n = _read(fd, piece, sizeof piece);
+    const unsigned long systemCode = GetLastError();
+    const int runtimeErrno = errno;
+    _close(fd);
+    ASSERT_EQ(n, -1) << "the disk did not fail this read";
+    ASSERT_NE(systemCode, static_cast<unsigned long>(runtimeErrno)) << "the two codes agree: nothing to tell apart";
+
+    // "... (error N: the system's text for N)"
+    unsigned long code = 0;
+    const int at = text.Find("(error ");
+    ASSERT_NE(at, wxNOT_FOUND) << text;
+    ASSERT_TRUE(text.Mid(at + 7).BeforeFirst(':').ToULong(&code)) << text;
+    EXPECT_EQ(code, systemCode) << "the C runtime's errno was taken for a Windows error code";
+    EXPECT_NE(text.find(wxSysErrorMsgStr(systemCode)), wxString::npos) << text;
+}
+#endif
 
 // Lengths and percentages past 2^32 bytes.
 TEST_F(WorkerTest, SlowFileLargerThanFourGiB)

@@ -1,0 +1,81 @@
+#!/bin/sh
+# Checks what a release of the committed HEAD publishes, as a distributor would:
+# - scripts/release.sh, run in two clones in different folders one after the other, makes
+#   byte-identical artefacts (the same SHA256SUMS); where a file differs, diffoscope says how;
+# - SHA256SUMS holds the sums of the four artefacts, and sha256sum -c agrees;
+# - lintian has nothing to say about the .deb, and the packaged desktop file and metainfo pass
+#   their validators;
+# - the shipped programs carry no test hooks (a test build does: the check can see them);
+# - the portable zip holds korvelin.exe, the licence and the notices;
+# - the source tarball builds on its own with the plain `cmake -S . -B build && cmake --build build`.
+#   scripts/check-release.sh
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/deps.sh"
+korvelin_install_deps release
+. "$root/tests/window.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+hooks=KORVELIN-TEST-HOOKS-PRESENT
+
+first="$work/one/korvelin"
+second="$work/two/somewhere/else"
+git clone -q "$root" "$first"
+git clone -q "$root" "$second"
+version=$(sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
+for clone in "$first" "$second"; do
+    start=$(date +%s)
+    (cd "$clone" && ./scripts/release.sh) >"$clone.log" 2>&1
+    status=$?
+    check "release.sh in $clone" [ "$status" -eq 0 ]
+    [ "$status" -eq 0 ] || tail -n 40 "$clone.log"
+    echo "release.sh in $clone: $(( $(date +%s) - start )) s"
+    sleep 2 # a later time for the second run
+done
+
+echo "SHA256SUMS of the first clone:"
+cat "$first/dist/SHA256SUMS"
+check "both clones made the same artefacts" cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"
+for file in $(cd "$first/dist" && ls); do
+    if ! cmp -s "$first/dist/$file" "$second/dist/$file"; then
+        echo "$file differs:"
+        timeout 600 diffoscope --text - "$first/dist/$file" "$second/dist/$file" | head -n 200
+    fi
+done
+check "four artefacts in SHA256SUMS, and they check" sh -c \
+    "cd '$first/dist' && [ \$(wc -l <SHA256SUMS) -eq 4 ] && sha256sum -c --quiet SHA256SUMS"
+
+dist="$first/dist"
+deb="$dist/korvelin_${version}_amd64.deb"
+lintian_output=$(lintian --allow-root "$deb" 2>&1)
+echo "lintian: ${lintian_output:-nothing to say}"
+check "lintian has nothing to say about the .deb" [ -z "$lintian_output" ]
+dpkg-deb -x "$deb" "$work/deb"
+desktop=$(ls "$work/deb/usr/share/applications/"*.desktop)
+metainfo=$(ls "$work/deb/usr/share/metainfo/"*.xml)
+check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
+appstream=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
+echo "appstreamcli: $appstream"
+check "appstreamcli --pedantic passes with no error, warning or pedantic issue" \
+    sh -c "appstreamcli validate --pedantic --no-net '$metainfo' >/dev/null && ! appstreamcli validate --pedantic --no-net '$metainfo' 2>&1 | grep -q '^[WEP]:'"
+
+mkdir "$work/zip"
+(cd "$work/zip" && unzip -q "$dist/korvelin-${version}-windows-x86_64.zip")
+portable="$work/zip/korvelin-${version}-windows-x86_64"
+check "the zip holds the program, the licence and the notices" \
+    [ "$(cd "$portable" && ls | tr '\n' ' ')" = "LICENSE.txt THIRD-PARTY-NOTICES.txt korvelin.exe " ]
+check "the .deb's program has no test hooks" [ "$(grep -c "$hooks" "$work/deb/usr/bin/korvelin")" -eq 0 ]
+check "korvelin.exe has no test hooks" [ "$(grep -c "$hooks" "$portable/korvelin.exe")" -eq 0 ]
+if [ -x "$root/build/test/app/korvelin" ]; then
+    check "a test build's program does have them, so the check sees them" grep -q "$hooks" "$root/build/test/app/korvelin"
+fi
+
+mkdir "$work/source"
+tar -xzf "$dist/korvelin-${version}.tar.gz" -C "$work/source"
+(cd "$work/source/korvelin-${version}" && cmake -S . -B build >/dev/null && cmake --build build -j "$(nproc)" >/dev/null) \
+    >"$work/source.log" 2>&1
+status=$?
+check "the source tarball builds on its own with a plain cmake build" [ "$status" -eq 0 ]
+[ "$status" -eq 0 ] || tail -n 40 "$work/source.log"
+check "that build has the program" [ -x "$work/source/korvelin-${version}/build/app/korvelin" ]
+finish
