@@ -18,7 +18,7 @@ korvelin_packages() {
     fi
     echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
     if [ "$1" = release ]; then
-        echo git dpkg-dev file zip lintian diffoscope-minimal appstream desktop-file-utils
+        echo git dpkg-dev file zip unzip lintian diffoscope-minimal appstream desktop-file-utils
     fi
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
