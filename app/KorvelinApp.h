@@ -9,6 +9,9 @@ public:
     // the command line: its arguments have no effect. (GTK still takes its own standard
     // options, such as --display, before the application starts.)
     bool OnInit() override;
+    // The direction of the language that the user reads Korvelin in, which on Windows decides
+    // whether its windows mirror.
+    wxLayoutDirection GetLayoutDirection() const override;
 };
 
 wxDECLARE_APP(KorvelinApp);

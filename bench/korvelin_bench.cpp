@@ -7,8 +7,11 @@
 //       pieces: the limit that reading the file can approach.
 // Also: the peak resident memory of (a) for a 1 GiB file and for a 4 GiB sparse file, the
 // longest stall of the main thread's event loop while hashing, the wait for the digest of a
-// 1 MiB file, and how long closing the window during a calculation takes. Needs a display (scripts/bench.sh provides one).
+// 1 MiB file, and how long closing the window during a calculation takes. With --startup, only
+// how long the program takes to start in the language of LANG. Needs a display (scripts/bench.sh
+// provides one).
 
+#include "app/Language.h"
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
@@ -60,9 +63,46 @@ public:
     bool OnInit() override
     {
         SetExitOnFrameDelete(false);
+        // As the program does: the user's language, its catalogs and the toolkit's.
+        const auto start = Clock::now();
+        SetUpLanguage();
+        m_languageSeconds = Seconds(Clock::now() - start);
         return true;
     }
+    wxLayoutDirection GetLayoutDirection() const override { return LanguageDirection(); }
+    double m_languageSeconds = 0;
 };
+
+// How long the program takes to start in the user's language (LANG): the toolkit, the
+// language with its catalogs, and the first window until it is on the screen.
+int MeasureStartUp(char** argv)
+{
+    const auto start = Clock::now();
+    auto* app = new BenchApp;
+    wxApp::SetInstance(app);
+    int fakeArgc = 1;
+    if (!wxEntryStart(fakeArgc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+    const double total = Seconds(Clock::now() - start);
+    double window = 0;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        const auto shown = Clock::now();
+        auto* frame = new MainFrame("Korvelin");
+        frame->Show();
+        WaitFor([frame] { return frame->IsShownOnScreen(); }, 5s);
+        window = Seconds(Clock::now() - shown);
+        frame->Destroy();
+        WaitFor([] { return false; }, 100ms);
+    }
+    const char* lang = std::getenv("LANG");
+    std::printf("start-up in %s: toolkit and language %.1f ms (language and catalogs %.1f ms), first window %.1f ms\n",
+                lang != nullptr ? lang : "(LANG unset)", total * 1000, app->m_languageSeconds * 1000, window * 1000);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
 
 // The longest gap between ticks of a 5 ms timer on the main thread, beyond its period.
 class StallMeter : public wxTimer
@@ -428,6 +468,8 @@ double MeasureClose(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--startup")
+        return MeasureStartUp(argv);
     std::string dir = std::filesystem::temp_directory_path().generic_string();
     int repetitions = 3;
     for (int i = 1; i + 1 < argc; i += 2)

@@ -58,7 +58,7 @@ function(korvelin_read_changelog file)
           message(FATAL_ERROR "${file}: release ${version} has no notes")
         endif()
         string(APPEND xml "    <release version=\"${version}\" date=\"${date}\">\n"
-                          "      <description>\n        <ul>\n${items_xml}        </ul>\n      </description>\n"
+                          "      <description translate=\"no\">\n        <ul>\n${items_xml}        </ul>\n      </description>\n"
                           "    </release>\n")
         string(APPEND debian "korvelin (${version}) unstable; urgency=medium\n\n${items_debian}\n"
                              " -- ${KORVELIN_MAINTAINER}  ${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000\n\n")

@@ -55,29 +55,33 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
         return button;
     };
 
-    wxStaticText* typeLabel = addLabel(Texts::kTypeLabel);
+    wxStaticText* typeLabel = addLabel(Texts::TypeLabel());
     m_hashTypeChoice = new wxComboBox(this, ID_HASH_TYPE, m_hashTypes[0], wxDefaultPosition, wxDefaultSize,
                                       m_hashTypes, wxCB_READONLY);
     grid->Add(m_hashTypeChoice, 1, wxEXPAND, 0);
     grid->Add(1, 1, 0, 0, 0);
 
-    wxStaticText* pathLabel = addLabel(Texts::kPathLabel);
+    wxStaticText* pathLabel = addLabel(Texts::PathLabel());
     m_filePathText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxTE_READONLY);
     grid->Add(m_filePathText, 1, wxEXPAND, 0);
-    addButton(ID_BROWSE, Texts::kBrowse);
+    addButton(ID_BROWSE, Texts::Browse());
 
-    wxStaticText* resultLabel = addLabel(Texts::kResultLabel);
+    wxStaticText* resultLabel = addLabel(Texts::ResultLabel());
     m_resultText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_READONLY);
     grid->Add(m_resultText, 1, wxEXPAND, 0);
-    m_copyButton = addButton(ID_COPY_RESULT, Texts::kCopyResult);
+    m_copyButton = addButton(ID_COPY_RESULT, Texts::CopyResult());
     m_copyButton->Disable();
 
-    wxStaticText* progressLabel = addLabel(Texts::kProgressLabel);
+    wxStaticText* progressLabel = addLabel(Texts::ProgressLabel());
     m_progressGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
     grid->Add(m_progressGauge, 1, wxEXPAND, 0);
-    m_calculateButton = addButton(ID_CALCULATE, Texts::kCalculate);
+    m_calculateButton = addButton(ID_CALCULATE, Texts::Calculate());
+
+    // A path and a digest read left to right in every language, also where the window mirrors.
+    m_filePathText->SetLayoutDirection(wxLayout_LeftToRight);
+    m_resultText->SetLayoutDirection(wxLayout_LeftToRight);
 
     Platform::SetLabelFor(typeLabel, m_hashTypeChoice);
     Platform::SetLabelFor(pathLabel, m_filePathText);
@@ -85,9 +89,9 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     Platform::SetLabelFor(progressLabel, m_progressGauge);
 
     auto* links = new wxBoxSizer(wxHORIZONTAL);
-    links->Add(new wxStaticText(this, wxID_ANY, Texts::kNotice), 0, wxALL, 3);
+    links->Add(new wxStaticText(this, wxID_ANY, Texts::Notice()), 0, wxALL, 3);
     links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kSiteUrl, Texts::kSiteUrl), 0, wxALL, 3);
-    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kDonate, Texts::kDonateUrl), 0, wxALL, 3);
+    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::Donate(), Texts::kDonateUrl), 0, wxALL, 3);
     outer->Add(links, 0, wxALL, 3);
 
     // On GTK the text boxes and the list are drop sites of their own that turn files down:
@@ -146,7 +150,7 @@ void SingleFilePanel::OnBrowse(wxCommandEvent&)
 {
     if (m_closing)
         return;
-    wxFileDialog dialog(this, Texts::kSelectFile, wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
+    wxFileDialog dialog(this, Texts::SelectFile(), wxEmptyString, wxEmptyString, wxFileSelectorDefaultWildcardStr,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_CANCEL)
         return;
@@ -162,7 +166,7 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
     ShowProgress(0);
     if (GetFilePath().empty())
     {
-        wxMessageBox(Texts::kNoFile, Texts::kNoFileCaption, wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(Texts::NoFile(), Texts::NoFileCaption(), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
 
@@ -187,7 +191,7 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
         delete worker;
         m_running = false;
         ShowIdle(previousResult, previousCopy, previousGauge);
-        wxMessageBox(Texts::kNoThread, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(Texts::NoThread(), Texts::FailureCaption(), wxOK | wxICON_EXCLAMATION, this);
     }
 }
 
@@ -200,7 +204,7 @@ void SingleFilePanel::OnCopyResult(wxCommandEvent&)
         return;
     if (!wxTheClipboard->Open())
     {
-        wxMessageBox(Texts::kCopyFailed, Texts::kCopyCaption, wxOK | wxICON_ERROR, nullptr);
+        wxMessageBox(Texts::CopyFailed(), Texts::CopyCaption(), wxOK | wxICON_ERROR, nullptr);
         return;
     }
     wxTheClipboard->SetData(new wxTextDataObject(m_resultText->GetLineText(0)));
@@ -216,7 +220,7 @@ void SingleFilePanel::OnCopyResult(wxCommandEvent&)
         FinishClose();
         return;
     }
-    wxMessageBox(Texts::kCopied, Texts::kCopyCaption, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(Texts::Copied(), Texts::CopyCaption(), wxOK | wxCENTRE, nullptr);
 }
 
 void SingleFilePanel::OnClose(wxCloseEvent&)
@@ -304,7 +308,7 @@ void SingleFilePanel::OnWorkerFailed(wxThreadEvent& event)
     const wxString message = Texts::FailureMessage(static_cast<WorkerFailure>(event.GetInt()),
                                                    Platform::DisplayName(event.GetString()));
     if (!message.empty())
-        wxMessageBox(message, Texts::kFailureCaption, wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(message, Texts::FailureCaption(), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void SingleFilePanel::OnGaugeTimer(wxTimerEvent&)

@@ -1,34 +1,40 @@
 #pragma once
 
-// Every text of the panel that a user reads: labels, messages and their captions.
+// Every text of the panel that a user reads: labels, messages and their captions, in English
+// and, through the toolkit's translations (text domain "korvelin"), in the user's language.
+// Not translated: the algorithm names, which also select the hash, and the web addresses.
 
 #include "worker/WorkerFailure.h"
 
+#include <wx/intl.h>
 #include <wx/string.h>
 
 namespace Texts
 {
-inline const wxString kTypeLabel = "Type:";
-inline const wxString kPathLabel = "File Path:";
-inline const wxString kResultLabel = "Result:";
-inline const wxString kProgressLabel = "Progress";
-inline const wxString kBrowse = "Browse...";
-inline const wxString kCopyResult = "Copy Result";
-inline const wxString kCalculate = "Calculate";
-inline const wxString kNotice = "Free file digests.";
+inline wxString TypeLabel() { return _("Type:"); }
+inline wxString PathLabel() { return _("File Path:"); }
+inline wxString ResultLabel() { return _("Result:"); }
+// TRANSLATORS: the label of the gauge; it has no colon, unlike the other labels.
+inline wxString ProgressLabel() { return _("Progress"); }
+inline wxString Browse() { return _("Browse..."); }
+inline wxString CopyResult() { return _("Copy Result"); }
+inline wxString Calculate() { return _("Calculate"); }
+// TRANSLATORS: the one-line notice beside the links to the maker's web site.
+inline wxString Notice() { return _("Free file digests."); }
 inline const wxString kSiteUrl = "https://korvelin.example/";
-inline const wxString kDonate = "Donate";
+inline wxString Donate() { return _("Donate"); }
 inline const wxString kDonateUrl = kSiteUrl + "donate.html";
 
-inline const wxString kSelectFile = "Select a file";
-inline const wxString kNoFile = "Please select a file!";
-inline const wxString kNoFileCaption = "No file selected";
-inline const wxString kCopyCaption = "Copy to clipboard";
-inline const wxString kCopied = "Copy Success!";
-inline const wxString kCopyFailed = "Copy result failed!";
+// TRANSLATORS: the title of the file dialog of Browse...
+inline wxString SelectFile() { return _("Select a file"); }
+inline wxString NoFile() { return _("Please select a file!"); }
+inline wxString NoFileCaption() { return _("No file selected"); }
+inline wxString CopyCaption() { return _("Copy to clipboard"); }
+inline wxString Copied() { return _("Copy Success!"); }
+inline wxString CopyFailed() { return _("Copy result failed!"); }
 
-inline const wxString kFailureCaption = "Cannot calculate";
-inline const wxString kNoThread = "The calculation could not be started: the system refused to create a new thread.";
+inline wxString FailureCaption() { return _("Cannot calculate"); }
+inline wxString NoThread() { return _("The calculation could not be started: the system refused to create a new thread."); }
 
 // The message for a worker's failure, or an empty text when the toolkit has told the user.
 inline wxString FailureMessage(WorkerFailure failure, const wxString& shownPath)
@@ -36,12 +42,15 @@ inline wxString FailureMessage(WorkerFailure failure, const wxString& shownPath)
     switch (failure)
     {
     case WorkerFailure::NotARegularFile:
-        return wxString::Format("\"%s\" is not a regular file, so it has no digest.", shownPath);
+        // TRANSLATORS: %s is the path of a folder, a pipe or a device.
+        return wxString::Format(_("\"%s\" is not a regular file, so it has no digest."), shownPath);
     case WorkerFailure::Empty:
-        return wxString::Format("\"%s\" is empty, so there is nothing to calculate.", shownPath);
+        // TRANSLATORS: %s is the path of the file.
+        return wxString::Format(_("\"%s\" is empty, so there is nothing to calculate."), shownPath);
     case WorkerFailure::Changed:
-        return wxString::Format(
-            "\"%s\" changed while it was being read. Calculate again once it has been written.", shownPath);
+        // TRANSLATORS: %s is the path of the file; "Calculate" is the button.
+        return wxString::Format(_("\"%s\" changed while it was being read. Calculate again once it has been written."),
+                                shownPath);
     case WorkerFailure::ReportedByToolkit:
         break;
     }

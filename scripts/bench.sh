@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds Korvelin's benchmark in release mode and runs it on a virtual display. It writes a
 # 1 GiB file and a 4 GiB sparse file into the folder given (default /tmp) and removes them.
+# It starts with the program's start-up time in English and in German.
 #   scripts/bench.sh [--dir FOLDER] [--repetitions N]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +11,14 @@ korvelin_install_deps test
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=ON >/dev/null
 cmake --build "$build" --target korvelin_bench -j "$(nproc)"
+korvelin_generate_locales
+# First the start-up in English and in German, nine starts each (the median is the figure),
+# then the rest in the machine's own language.
+run='for lang in C.UTF-8 de_DE.UTF-8; do
+         for i in 1 2 3 4 5 6 7 8 9; do LANG=$lang LANGUAGE= LC_ALL= "$0" --startup; done
+     done
+     exec "$0" "$@"'
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$build/bench/korvelin_bench" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c "$run" "$build/bench/korvelin_bench" "$@"
 fi
-exec "$build/bench/korvelin_bench" "$@"
+exec sh -c "$run" "$build/bench/korvelin_bench" "$@"

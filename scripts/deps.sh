@@ -12,18 +12,18 @@ korvelin_packages() {
         return
     fi
     if [ "$1" = windows ]; then
-        echo build-essential cmake make dpkg-dev xz-utils file g++-mingw-w64-x86-64-posix \
+        echo build-essential cmake make dpkg-dev xz-utils file gettext locales g++-mingw-w64-x86-64-posix \
             binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0
         return
     fi
-    echo build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev
+    echo build-essential cmake pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev wx3.2-i18n
     if [ "$1" = release ]; then
         echo git dpkg-dev file zip unzip lintian diffoscope-minimal appstream desktop-file-utils
     fi
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0 lintian
+            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales
     fi
 }
 
@@ -47,4 +47,25 @@ korvelin_install_deps() {
     $as_root apt-get update -q
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
+}
+
+# The locales that the tests run the program in: each language that Korvelin has a catalog for,
+# English, and Swedish, which Korvelin has no catalog for. Generates those that are missing.
+KORVELIN_TEST_LOCALES="ar_EG.UTF-8 de_DE.UTF-8 en_US.UTF-8 es_ES.UTF-8 fr_FR.UTF-8 it_IT.UTF-8 ja_JP.UTF-8
+pl_PL.UTF-8 ru_RU.UTF-8 sv_SE.UTF-8 zh_CN.UTF-8"
+korvelin_generate_locales() {
+    missing=""
+    available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+    for name in $KORVELIN_TEST_LOCALES; do
+        short=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+        printf '%s\n' "$available" | grep -qx "$short" || missing="$missing $name"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Generating the locales:$missing"
+    as_root=""
+    [ "$(id -u)" -ne 0 ] && as_root=sudo
+    for name in $missing; do
+        $as_root sh -c "grep -q '^$name UTF-8' /etc/locale.gen || echo '$name UTF-8' >>/etc/locale.gen"
+    done
+    $as_root locale-gen >/dev/null
 }

@@ -7,6 +7,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 KORVELIN_WINDOWS_PREFIX=$("$root/scripts/windows-deps.sh" | tail -n 1)
 export KORVELIN_WINDOWS_PREFIX
+. "$root/scripts/deps.sh"
+korvelin_generate_locales
 cd "$root"
 cmake --preset windows -DKORVELIN_TESTS=ON
 cmake --build --preset windows -j "$(nproc)"
@@ -18,7 +20,6 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 suite='wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null &&
        ctest --test-dir "$0" --output-on-failure --timeout 1800'
 if [ -z "${DISPLAY:-}" ]; then
-    . "$root/scripts/deps.sh"
     korvelin_install_deps display
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c "$suite" "$build"
 fi

@@ -7,6 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 korvelin_install_deps test
+korvelin_generate_locales
 
 preset=linux
 build="$root/build/test"

@@ -209,12 +209,12 @@ TEST_F(ShimTest, ClosingWhileAReadIsStuckTakesTheWindowOffTheScreenAtOnce)
 {
     const std::string path = MakeFile("stalled", 4 * READ_BLOCK_SIZE);
     constexpr int stallMs = 3000;
-    Fault(path, "stall:" + std::to_string(stallMs) + "@3");
+    Fault(path, "stall:" + std::to_string(stallMs) + "@2");
     SetPath(path);
-    WorkerEventLog log(Panel());
     Click(Controls().calculate);
-    ASSERT_TRUE(WaitFor([&] { return !log.events.empty(); }));
-    // The worker is now in (or about to begin) its stalled third read.
+    // The shim marks the read that it holds.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".stalling"); }));
+    // The worker is now in its stalled second read.
 
     // A second X client watches the window on the server while this thread is in the close.
     const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(Frame()->GetHandle()));
@@ -255,15 +255,25 @@ TEST_F(ShimTest, ClosingWhileAReadIsStuckTakesTheWindowOffTheScreenAtOnce)
     EXPECT_GT(closeTook, stallMs / 2) << "the close did not wait for the stuck worker";
 }
 
+class CopyTest : public EndingTest
+{
+protected:
+    // The SHA-1 digest of a small file, calculated and on show.
+    wxString DigestToCopy()
+    {
+        Calculate(MakeFile("copied", 7777), "SHA1");
+        return Controls().result->GetValue();
+    }
+};
+
 // Run by clipboard_after_exit.sh with a clipboard manager on the display: copies a digest,
 // writes it into KORVELIN_COPIED and ends the program, so that the script can read the
 // clipboard once this process is gone.
-TEST_F(EndingTest, DISABLED_CopyResultThenExit)
+TEST_F(CopyTest, DISABLED_CopyResultThenExit)
 {
     const char* copied = std::getenv("KORVELIN_COPIED");
     ASSERT_NE(copied, nullptr);
-    Calculate(MakeFile("copied", 7777), "SHA1");
-    const wxString digest = Controls().result->GetValue();
+    const wxString digest = DigestToCopy();
     ASSERT_EQ(digest.length(), 40u);
     wxTEST_DIALOG(Click(Controls().copy), ExpectMessage("Copy Success!", "Copy to clipboard",
                                                         wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
@@ -274,12 +284,11 @@ TEST_F(EndingTest, DISABLED_CopyResultThenExit)
 // The hand-over runs a nested event loop: a second click during it is part of the same copy
 // (one confirmation, as for one copy of one digest), and a close during it waits for the text
 // to be safe, shows no confirmation for a window that is gone, and lets the program exit.
-TEST_F(EndingTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
+TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
 {
     const char* copied = std::getenv("KORVELIN_COPIED");
     ASSERT_NE(copied, nullptr);
-    Calculate(MakeFile("copied", 7777), "SHA1");
-    const wxString digest = Controls().result->GetValue();
+    const wxString digest = DigestToCopy();
     ASSERT_EQ(digest.length(), 40u);
 
     const auto during = [](int milliseconds, std::function<void()> action, bool* done) {

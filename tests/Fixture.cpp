@@ -1,5 +1,6 @@
 #include "tests/Fixture.h"
 
+#include "app/Language.h"
 #include "app/MainFrame.h"
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
@@ -77,11 +78,14 @@ class TestApp : public wxApp
 public:
     bool OnInit() override
     {
+        SetUpLanguage();
         wxLog::SetActiveTarget(new CapturingLog);
         wxLog::SetLogLevel(wxLOG_Info);
         m_dialogs.Register();
         return true;
     }
+
+    wxLayoutDirection GetLayoutDirection() const override { return LanguageDirection(); }
 
     void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
                          const wxChar* msg) override

@@ -38,7 +38,7 @@ copy_then_exit() {
 }
 
 start_manager
-copy_then_exit EndingTest.DISABLED_CopyResultThenExit
+copy_then_exit CopyTest.DISABLED_CopyResultThenExit
 start_manager 500
-copy_then_exit EndingTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
+copy_then_exit CopyTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
 finish

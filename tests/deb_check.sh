@@ -21,12 +21,14 @@ check "description" text_has "$info" '^Description: .'
 depends=$(printf '%s\n' "$info" | grep '^Depends:')
 check "the toolkit among the dependencies from the binary" text_has "$depends" 'libwxgtk3'
 check "Crypto++ among the dependencies from the binary" text_has "$depends" 'libcrypto++'
+check "the toolkit's translations among the dependencies" text_has "$depends" 'wx3.2-i18n'
 
 files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/korvelin "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/korvelin.1.gz \
     ./usr/share/doc/korvelin/copyright ./usr/share/doc/korvelin/changelog.gz \
-    ./usr/share/doc/korvelin/THIRD-PARTY-NOTICES.txt \
+    ./usr/share/doc/korvelin/THIRD-PARTY-NOTICES.txt ./usr/share/locale/de/LC_MESSAGES/korvelin.mo \
+    ./usr/share/locale/ar/LC_MESSAGES/korvelin.mo ./usr/share/locale/zh_CN/LC_MESSAGES/korvelin.mo \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "./usr/share/icons/hicolor/16x16/apps/$app_id.png" "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
     check "$path in the package" text_has "$files" " $path\$"

@@ -1,6 +1,7 @@
 /* A disk with faults, for one file: preloaded into the test program (LD_PRELOAD), it changes
  * what read() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
- *   "stall:MS@N"  the N-th read of the file first waits MS milliseconds (a slow share)
+ *   "stall:MS@N"  the N-th read of the file first waits MS milliseconds (a slow share); the
+ *                 file PATH.stalling exists from the start of that wait
  *   "eintr@N"     the N-th read fails once with EINTR (a signal arrived), then reads go on
  *   "eio@N"       the N-th and every later read fail with EIO (a bad sector)
  * Reads are counted from the first read after the path was set. Other files read as usual. */
@@ -45,6 +46,11 @@ ssize_t read(int fd, void *buffer, size_t count)
     long ms = 0, at = 0;
     if (sscanf(mode, "stall:%ld@%ld", &ms, &at) == 2) {
         if (n == at) {
+            char marker[PATH_MAX + 16];
+            snprintf(marker, sizeof marker, "%s.stalling", path);
+            FILE *stalling = fopen(marker, "w");
+            if (stalling)
+                fclose(stalling);
             struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
             nanosleep(&wait, NULL);
         }
