@@ -22,7 +22,7 @@ first="$work/one/korvelin"
 second="$work/two/somewhere/else"
 git clone -q "$root" "$first"
 git clone -q "$root" "$second"
-version=$(sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
+version=$(korvelin_version "$first")
 for clone in "$first" "$second"; do
     start=$(date +%s)
     (cd "$clone" && ./scripts/release.sh) >"$clone.log" 2>&1

@@ -69,3 +69,8 @@ korvelin_generate_locales() {
     done
     $as_root locale-gen >/dev/null
 }
+
+# The project's version, as project() in CMakeLists.txt writes it once.
+korvelin_version() {
+    sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' "$1/CMakeLists.txt"
+}

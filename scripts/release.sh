@@ -22,7 +22,7 @@ fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC
-version=$(sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(korvelin_version "$root")
 dist="$root/dist"
 rm -rf "$dist" build/release build/windows-release
 mkdir -p "$dist"

@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 pot=po/korvelin.pot
 [ "${1:-}" = --pot ] && pot=$2
-version=$(sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+. "$root/scripts/deps.sh"
+version=$(korvelin_version "$root")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 common="--from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file --no-wrap"

@@ -71,6 +71,18 @@ void MovePointerTo(wxUIActionSimulator& mouse, const wxPoint& to)
     }
 }
 
+// Gives the window the keyboard (with no window manager the keyboard follows the pointer) and
+// the control the focus; false if either did not happen.
+bool FocusWithPointer(MainFrame* frame, wxWindow* control)
+{
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    if (!WaitFor([frame] { return frame->IsActive(); }, 3s))
+        return false;
+    control->SetFocus();
+    return WaitFor([&] { return FocusedControl(frame) == control; }, 3s);
+}
+
 // Drags the files from a second X client (a GTK window at the top-left corner, as a file
 // manager offers them: text/uri-list) onto the middle of the control with the real pointer and
 // drops them; returns what the drag source was told: "accepted" or "refused".
@@ -305,12 +317,8 @@ TEST_F(TrueWindowGtkTest, CalculatePressedFromTheKeyboardLeavesTheFocusOnCopyRes
 {
     const PanelControls& c = Controls();
     SetPath(MakeFile("keyboard", 300000));
+    ASSERT_TRUE(FocusWithPointer(Frame(), c.calculate));
     wxUIActionSimulator keyboard;
-    // With no window manager the keyboard follows the pointer.
-    keyboard.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s));
-    c.calculate->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.calculate; }, 3s));
 
     WorkerEventLog log(Panel());
     keyboard.Char(' ');
@@ -344,11 +352,12 @@ TEST_F(TrueWindowGtkTest, ACalculationThatEndsInTheBackgroundLeavesTheFocusAlone
         FAIL() << "the other program did not start";
     }
 
+    if (!FocusWithPointer(Frame(), c.path))
+    {
+        stopOther();
+        FAIL() << "the window did not take the focus";
+    }
     wxUIActionSimulator keyboard;
-    keyboard.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s));
-    c.path->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.path; }, 3s));
 
     WorkerEventLog log(Panel());
     Click(c.calculate);

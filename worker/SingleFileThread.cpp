@@ -86,7 +86,7 @@ bool SingleFileThread::Hash()
                                                               ? static_cast<std::size_t>(left)
                                                               : READ_BLOCK_SIZE);
         if (got == wxInvalidOffset)
-            return m_stopped ? false : Fail(WorkerFailure::ReportedByToolkit);
+            return Fail(WorkerFailure::ReportedByToolkit); // not posted after a stop request
         if (got == 0)
             return Fail(WorkerFailure::Changed); // shorter than it was when opened
         for (ssize_t offset = 0; offset < got && !m_stopped; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
