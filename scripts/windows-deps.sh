@@ -95,7 +95,7 @@ mkdir "$wx_src/build-msw"
     ../configure --host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
         CC=$host-gcc-posix CXX=$host-g++-posix \
         CFLAGS="-O2 $prefix_map" CXXFLAGS="-O2 $prefix_map" \
-        --with-msw --disable-shared --enable-unicode --without-subdirs \
+        --with-msw --disable-shared --enable-unicode --without-subdirs --enable-repro-build \
         --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-expat \
         --without-liblzma --without-opengl --disable-svg \
         --disable-html --disable-xrc --disable-aui --disable-propgrid --disable-ribbon --disable-stc \
