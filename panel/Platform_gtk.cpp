@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -41,5 +42,10 @@ void SetLabelFor(wxStaticText* label, wxWindow* control)
 void FlushWindowSystem()
 {
     gdk_display_flush(gdk_display_get_default());
+}
+
+void EndProcessNow()
+{
+    _exit(0);
 }
 } // namespace Platform

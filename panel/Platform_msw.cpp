@@ -5,6 +5,8 @@
 
 #include <wx/filedlg.h>
 
+#include <windows.h>
+
 namespace Platform
 {
 wxString ChosenPath(const wxFileDialog& dialog)
@@ -20,4 +22,13 @@ wxString DisplayName(const wxString& path)
 void SetLabelFor(wxStaticText*, wxWindow*) {}
 
 void FlushWindowSystem() {}
+
+void EndProcessNow()
+{
+    // Not ExitProcess(): it would run every library's detach code beside a worker that may hold
+    // one of their locks.
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+    for (;;) // TerminateProcess() on the own process does not return
+        ::Sleep(INFINITE);
+}
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "panel/SingleFilePanel.h"
 
+#include "panel/CloseDeadline.h"
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/Platform.h"
@@ -242,21 +243,28 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
 void SingleFilePanel::FinishClose()
 {
     {
-        wxCriticalSectionLocker lock(m_workerLock);
-        // A worker whose body has finished is already on its way to deletion: asking it to stop
-        // now could touch, or wait for, a thread object that is being destroyed.
-        if (m_worker != nullptr && !m_worker->HasFinished())
-            m_worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
-    }
-    // Every worker, not only the newest: a finished one can still be in its destructor.
-    for (;;)
-    {
+        // A worker blocked in a read that never returns would keep the process alive for good.
+        const CloseDeadline deadline;
         {
             wxCriticalSectionLocker lock(m_workerLock);
-            if (m_liveWorkers == 0)
-                break;
+            // A worker whose body has finished is already on its way to deletion: asking it to
+            // stop now could touch, or wait for, a thread object that is being destroyed.
+            if (m_worker != nullptr && !m_worker->HasFinished())
+            {
+                m_worker->CancelRead();
+                m_worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
+            }
         }
-        wxMilliSleep(1);
+        // Every worker, not only the newest: a finished one can still be in its destructor.
+        for (;;)
+        {
+            {
+                wxCriticalSectionLocker lock(m_workerLock);
+                if (m_liveWorkers == 0)
+                    break;
+            }
+            wxMilliSleep(1);
+        }
     }
     GetParent()->Destroy();
 }

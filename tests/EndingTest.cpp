@@ -25,6 +25,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -156,44 +158,142 @@ TEST_F(EndingTest, TheFileIsClosedBeforeTheDigestIsShown)
 }
 #endif
 
+// Whether the frame's window is on the screen, polled on a thread of its own while the main
+// thread is busy in a close: how long after Start() the window went, or -1 while it is shown.
+class ScreenWatch
+{
+public:
+    explicit ScreenWatch(wxWindow* frame, std::function<void(long)> onGone = {})
+        : m_onGone(std::move(onGone))
+    {
 #ifdef __WXGTK__
-// The tests below run with the read shim preloaded (see the test list): it makes one file's
-// reads slow, interrupted or failing, as a disk or a network share can.
+        const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
+#else
+        const HWND xid = static_cast<HWND>(frame->GetHandle());
+#endif
+        m_thread = std::thread([this, xid] {
+#ifdef __WXGTK__
+            // A second X client, as the desktop sees the window.
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                return;
+            const auto shown = [&] {
+                XWindowAttributes attributes;
+                return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
+            };
+#else
+            const auto shown = [&] { return ::IsWindowVisible(xid) != FALSE; };
+#endif
+            while (!m_stop)
+            {
+                if (m_started && m_goneAfterMs < 0 && !shown())
+                {
+                    m_goneAfterMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - m_startedAt)
+                                                          .count());
+                    if (m_onGone)
+                        m_onGone(m_goneAfterMs);
+                }
+                std::this_thread::sleep_for(2ms);
+            }
+#ifdef __WXGTK__
+            XCloseDisplay(display);
+#endif
+        });
+    }
+    ~ScreenWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ScreenWatch(const ScreenWatch&) = delete;
+    ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+    void Start()
+    {
+        m_startedAt = std::chrono::steady_clock::now();
+        m_started = true;
+    }
+    long GoneAfterMs() const { return m_goneAfterMs; }
+
+private:
+    std::function<void(long)> m_onGone;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::atomic<bool> m_started{false}, m_stop{false};
+    std::atomic<long> m_goneAfterMs{-1};
+    std::thread m_thread;
+};
+
+// The tests below run with the read shim preloaded, which makes one file's reads slow,
+// interrupted or failing, as a disk or a network share can: on GTK the test list preloads it
+// and each test sets the fault itself; under Wine windows_faulty_disk.sh preloads it into Wine
+// with the fault and the file of one test, which it names in KORVELIN_FAULTY_FILE.
 class ShimTest : public KorvelinTest
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv("LD_PRELOAD") == nullptr || std::string(std::getenv("LD_PRELOAD")).find("read_shim") ==
-                                                        std::string::npos)
+#ifdef __WXGTK__
+        const char* preload = std::getenv("LD_PRELOAD");
+        if (preload == nullptr || std::string(preload).find("read_shim") == std::string::npos)
             GTEST_SKIP() << "needs the read shim preloaded";
+#else
+        if (std::getenv("KORVELIN_FAULTY_FILE") == nullptr)
+            GTEST_SKIP() << "needs the read shim preloaded into Wine (windows_faulty_disk.sh)";
+#endif
         KorvelinTest::SetUp();
     }
     void TearDown() override
     {
+#ifdef __WXGTK__
         unsetenv("KORVELIN_SHIM_PATH");
         unsetenv("KORVELIN_SHIM_MODE");
+#endif
         KorvelinTest::TearDown();
     }
-    static void Fault(const std::string& path, const std::string& mode)
+    // A file of the given size whose reads fail as the mode says (see read_shim.c). Under Wine
+    // the script made it and set the fault; a test that it did not run for is skipped (false).
+    bool FaultyFile(const std::string& name, long long size, const std::string& mode, std::string& path)
     {
+        const char* given = std::getenv("KORVELIN_FAULTY_FILE");
+        if (given != nullptr)
+        {
+            const char* givenMode = std::getenv("KORVELIN_SHIM_MODE");
+            path = given;
+            return givenMode != nullptr && givenMode == mode;
+        }
+#ifdef __WXGTK__
+        path = MakeFile(name, size);
         setenv("KORVELIN_SHIM_MODE", mode.c_str(), 1);
         setenv("KORVELIN_SHIM_PATH", path.c_str(), 1);
+        return true;
+#else
+        (void)name;
+        (void)size;
+        return false;
+#endif
+    }
+    // Starts the calculation and waits until the shim holds the file's second read.
+    void CalculateUntilStalled(const std::string& path)
+    {
+        SetPath(path);
+        Click(Controls().calculate);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".stalling"); }));
     }
 };
 
+#ifdef __WXGTK__
 TEST_F(ShimTest, AnInterruptedReadIsReadAgainAndAFailingOneIsReportedOnce)
 {
     // Reads go by blocks of many pieces: three blocks and a bit.
-    const std::string interrupted = MakeFile("interrupted", 3 * READ_BLOCK_SIZE + 5);
-    Fault(interrupted, "eintr@2");
+    std::string interrupted, failing;
+    ASSERT_TRUE(FaultyFile("interrupted", 3 * READ_BLOCK_SIZE + 5, "eintr@2", interrupted));
     const WorkerEventLog& first = Calculate(interrupted, "SHA1");
     ASSERT_TRUE(first.Finished());
     EXPECT_EQ(first.events.back().text, ReferenceDigest("SHA1", interrupted));
     EXPECT_TRUE(TakeLoggedMessages().empty());
 
-    const std::string failing = MakeFile("failing", 3 * READ_BLOCK_SIZE + 5);
-    Fault(failing, "eio@2");
+    ASSERT_TRUE(FaultyFile("failing", 3 * READ_BLOCK_SIZE + 5, "eio@2", failing));
     const WorkerEventLog& second = Calculate(failing, "SHA1");
     ASSERT_TRUE(second.Finished());
     EXPECT_EQ(second.events.back().id, ID_WORKER_FAILED);
@@ -204,49 +304,25 @@ TEST_F(ShimTest, AnInterruptedReadIsReadAgainAndAFailingOneIsReportedOnce)
     EXPECT_TRUE(Controls().calculate->IsEnabled());
     EXPECT_TRUE(Controls().result->IsEmpty());
 }
+#endif
 
 TEST_F(ShimTest, ClosingWhileAReadIsStuckTakesTheWindowOffTheScreenAtOnce)
 {
-    const std::string path = MakeFile("stalled", 4 * READ_BLOCK_SIZE);
-    constexpr int stallMs = 3000;
-    Fault(path, "stall:" + std::to_string(stallMs) + "@2");
-    SetPath(path);
-    Click(Controls().calculate);
-    // The shim marks the read that it holds.
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".stalling"); }));
-    // The worker is now in its stalled second read.
+    // Well within the time that a close waits for its worker.
+    constexpr int stallMs = 1500;
+    std::string path;
+    if (!FaultyFile("stalled", 4 * READ_BLOCK_SIZE, "stall:" + std::to_string(stallMs) + "@2", path))
+        GTEST_SKIP() << "another fault was set";
+    CalculateUntilStalled(path);
 
-    // A second X client watches the window on the server while this thread is in the close.
-    const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(Frame()->GetHandle()));
-    std::atomic<bool> closing{false}, stop{false};
-    std::atomic<long> unmappedAfterMs{-1};
-    std::chrono::steady_clock::time_point closeAt;
-    std::thread watcher([&] {
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        while (!stop)
-        {
-            XWindowAttributes attributes;
-            if (closing && XGetWindowAttributes(display, xid, &attributes) &&
-                attributes.map_state != IsViewable && unmappedAfterMs < 0)
-            {
-                unmappedAfterMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                        std::chrono::steady_clock::now() - closeAt)
-                                                        .count());
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        XCloseDisplay(display);
-    });
-    closeAt = std::chrono::steady_clock::now();
-    closing = true;
+    ScreenWatch watch(Frame());
+    const auto closeAt = std::chrono::steady_clock::now();
+    watch.Start();
     Frame()->Close();
     const auto closeTook =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closeAt).count();
-    const long unmappedMs = unmappedAfterMs;
+    const long unmappedMs = watch.GoneAfterMs();
     ASSERT_TRUE(WaitFor([this] { return FrameGone(); }, 10s));
-    stop = true;
-    watcher.join();
 
     std::printf("close request handled in %lld ms; the window was off the screen after %ld ms\n",
                 static_cast<long long>(closeTook), unmappedMs);
@@ -255,6 +331,47 @@ TEST_F(ShimTest, ClosingWhileAReadIsStuckTakesTheWindowOffTheScreenAtOnce)
     EXPECT_GT(closeTook, stallMs / 2) << "the close did not wait for the stuck worker";
 }
 
+// A share that gives up while the close waits: the read fails after the worker was asked to
+// stop, and nobody is told, since there is no window left to tell it in.
+TEST_F(ShimTest, AReadThatFailsAfterTheCloseIsNotReported)
+{
+    std::string path;
+    if (!FaultyFile("given-up", 4 * READ_BLOCK_SIZE, "stall-eio:1000@2", path))
+        GTEST_SKIP() << "another fault was set";
+    CalculateUntilStalled(path);
+    WorkerEventLog log(Panel());
+    Frame()->Close();
+    ASSERT_TRUE(WaitFor([this] { return FrameGone(); }, 10s));
+    // The close waited for the worker, which has met the failure by now.
+    EXPECT_TRUE(TakeLoggedMessages().empty()) << "the failed read was reported after the close";
+    for (const auto& event : log.events)
+        EXPECT_NE(event.id, ID_WORKER_FAILED);
+}
+
+// Run by stuck_read.sh, which watches from outside: a read that never returns (a share whose
+// server has gone) and a close. The window goes at once; the process ends by itself soon after,
+// with exit code 0, without waiting for the read. Writes KORVELIN_REPORT.closing just before
+// the close, and KORVELIN_REPORT.gone with the milliseconds after which the window was off the
+// screen; the test itself never ends.
+TEST_F(ShimTest, DISABLED_ClosingDuringAReadThatNeverReturnsEndsTheProgram)
+{
+    const char* report = std::getenv("KORVELIN_REPORT");
+    ASSERT_NE(report, nullptr);
+    std::string path;
+    ASSERT_TRUE(FaultyFile("never", 4 * READ_BLOCK_SIZE, "stall:3600000@2", path));
+    CalculateUntilStalled(path);
+
+    const std::string gone = std::string(report) + ".gone";
+    ScreenWatch watch(Frame(), [gone](long ms) { std::ofstream(gone) << ms << "\n"; });
+    std::ofstream(std::string(report) + ".closing").close();
+    watch.Start();
+    Frame()->Close();
+    ADD_FAILURE() << "the close returned while the read still hangs";
+    WaitFor([this] { return FrameGone(); }, 60s);
+    ADD_FAILURE() << "the process outlived the close";
+}
+
+#ifdef __WXGTK__
 class CopyTest : public EndingTest
 {
 protected:

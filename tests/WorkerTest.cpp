@@ -29,6 +29,7 @@
 #endif
 
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 
 namespace
@@ -264,6 +265,84 @@ TEST_F(WorkerTest, AFailedReadIsReportedInTheSystemsOwnWords)
     ASSERT_TRUE(text.Mid(at + 7).BeforeFirst(':').ToULong(&code)) << text;
     EXPECT_EQ(code, systemCode) << "the C runtime's errno was taken for a Windows error code";
     EXPECT_NE(text.find(wxSysErrorMsgStr(systemCode)), wxString::npos) << text;
+}
+#endif
+
+#ifdef __WXMSW__
+// Starts the other program of the tests (file_holder.cpp) with the arguments.
+HANDLE StartFileHolder(const std::wstring& arguments)
+{
+    std::wstring line = L"\"" + wxString(KORVELIN_FILE_HOLDER).ToStdWstring() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return nullptr;
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Waits for the program to end and returns its exit code, or -1.
+long FileHolderResult(HANDLE process)
+{
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process, 60000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+    return static_cast<long>(code);
+}
+
+// A file that another program holds open without sharing it (a database, an open mailbox):
+// the toolkit's own line for a failed open, with the system's words for the sharing violation.
+TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
+{
+    const std::string path = MakeFile("held", 10000);
+    const HANDLE holder = StartFileHolder(L"hold \"" + wxString(path).ToStdWstring() + L"\"");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".held"); }, 20s));
+
+    const WorkerEventLog& log = Calculate(path, "MD5");
+    ASSERT_TRUE(log.Finished());
+    EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+    EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::ReportedByToolkit));
+    EXPECT_TRUE(Controls().result->IsEmpty());
+    const std::vector<LoggedMessage> logged = TakeLoggedMessages();
+    ASSERT_EQ(logged.size(), 1u);
+    const wxString text = logged[0].text;
+    std::printf("the user read: %s\n", text.utf8_str().data());
+    EXPECT_TRUE(text.StartsWith("can't open file '" + wxString(path) + "'")) << text;
+    EXPECT_NE(text.find(wxString::Format("(error %d: ", ERROR_SHARING_VIOLATION)), wxString::npos) << text;
+    EXPECT_NE(text.find(wxSysErrorMsgStr(ERROR_SHARING_VIOLATION)), wxString::npos) << text;
+
+    std::ofstream(path + ".release").close();
+    EXPECT_EQ(FileHolderResult(holder), 0);
+}
+
+// Korvelin never keeps another program from using the file it reads: one that opens it for
+// writing and renames it meanwhile can, and the digest is still that of the same bytes.
+TEST_F(WorkerTest, AnotherProgramCanRenameTheFileWhileItIsRead)
+{
+    const std::string path = MakeSparseFile("renamed", 1LL << 30, "Korvelin");
+    const std::string renamed = path + ".moved";
+    SetPath(path);
+    WorkerEventLog log(Panel());
+    long result = -1;
+    bool tried = false, duringTheRead = false;
+    log.onEvent = [&](const WorkerEventLog::Record&) {
+        if (tried)
+            return;
+        tried = true;
+        result = FileHolderResult(StartFileHolder(L"rename \"" + wxString(path).ToStdWstring() + L"\" \"" +
+                                                  wxString(renamed).ToStdWstring() + L"\""));
+        duringTheRead = !log.Finished();
+    };
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+    EXPECT_EQ(result, 0) << "the other program could not rename the file while it was read";
+    EXPECT_TRUE(duringTheRead);
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("MD5", renamed));
 }
 #endif
 

@@ -2,6 +2,8 @@
  * what read() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
  *   "stall:MS@N"  the N-th read of the file first waits MS milliseconds (a slow share); the
  *                 file PATH.stalling exists from the start of that wait
+ *   "stall-eio:MS@N"  the same wait, after which that read fails with EIO (a share that
+ *                 gave up)
  *   "eintr@N"     the N-th read fails once with EINTR (a signal arrived), then reads go on
  *   "eio@N"       the N-th and every later read fail with EIO (a bad sector)
  * Reads are counted from the first read after the path was set. Other files read as usual. */
@@ -44,7 +46,8 @@ ssize_t read(int fd, void *buffer, size_t count)
     }
     const long n = ++reads;
     long ms = 0, at = 0;
-    if (sscanf(mode, "stall:%ld@%ld", &ms, &at) == 2) {
+    const int fails = sscanf(mode, "stall-eio:%ld@%ld", &ms, &at) == 2;
+    if (fails || sscanf(mode, "stall:%ld@%ld", &ms, &at) == 2) {
         if (n == at) {
             char marker[PATH_MAX + 16];
             snprintf(marker, sizeof marker, "%s.stalling", path);
@@ -53,6 +56,10 @@ ssize_t read(int fd, void *buffer, size_t count)
                 fclose(stalling);
             struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
             nanosleep(&wait, NULL);
+            if (fails) {
+                errno = EIO;
+                return -1;
+            }
         }
     } else if (sscanf(mode, "eintr@%ld", &at) == 1) {
         if (n == at) {

@@ -1,4 +1,5 @@
-// POSIX: the hint is given on the open file.
+// POSIX: the hint is given on the open file, which never keeps others from changing it. No call
+// ends a read that is blocked in the kernel; the close's time limit covers that.
 
 #include "worker/SequentialFile.h"
 
@@ -13,4 +14,11 @@ bool OpenSequential(wxFile& file, const wxString& path)
     // Only advice: a system that ignores it reads the file just the same.
     posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
+}
+
+void CancelBlockedRead(wxThread&) {}
+
+bool IsCancelledRead(unsigned long)
+{
+    return false;
 }

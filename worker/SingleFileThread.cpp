@@ -142,11 +142,20 @@ ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::si
             wxMilliSleep(1);
             continue;
         }
+        // A read that the close cancelled, or one that failed after the close asked this worker
+        // to stop: the window is gone, and a message about it would appear on its own.
+        if ((m_stopped = IsCancelledRead(code) || TestDestroy()))
+            return wxInvalidOffset;
         // The toolkit's own words for a failed read.
         wxLogSysError(code, _("can't read from file descriptor %d"), file.fd());
         return wxInvalidOffset;
     }
     return static_cast<ssize_t>(filled);
+}
+
+void SingleFileThread::CancelRead()
+{
+    CancelBlockedRead(*this);
 }
 
 bool SingleFileThread::Fail(WorkerFailure failure)

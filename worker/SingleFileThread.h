@@ -34,6 +34,9 @@ public:
     // True once the body is over and the thread is on its way to deletion. Read it only while
     // holding the panel's worker lock.
     bool HasFinished() const { return m_finished; }
+    // Main thread, while holding the panel's worker lock and before asking a worker that has
+    // not finished to stop: ends a read that it is blocked in, where the system can.
+    void CancelRead();
 
 protected:
     ExitCode Entry() override;
