@@ -31,7 +31,14 @@ copy_then_exit() {
     status=$?
     check "$1: the program copied a digest and exited with 0" [ "$status" -eq 0 -a -s "$dir/copied" ]
     [ "$status" -eq 0 ] || cat "$dir/log"
-    pasted=$(timeout 10 xclip -o -selection clipboard 2>/dev/null)
+    # The manager takes the clipboard over once it sees the program's window go.
+    i=0
+    pasted=""
+    while [ -z "$pasted" ] && [ $i -lt 100 ]; do
+        pasted=$(timeout 10 xclip -o -selection clipboard 2>/dev/null)
+        [ -n "$pasted" ] || sleep 0.1
+        i=$((i + 1))
+    done
     echo "copied: $(cat "$dir/copied" 2>/dev/null); pasted after exit: $pasted"
     check "$1: the clipboard still holds the digest after the program has exited" \
         [ "$pasted" = "$(cat "$dir/copied")" ]

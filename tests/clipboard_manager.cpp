@@ -1,7 +1,9 @@
 // A clipboard manager for the tests, as desktops run one: it owns CLIPBOARD_MANAGER and, when a
 // program asks it to SAVE_TARGETS (the freedesktop clipboard-manager protocol), fetches that
-// program's text from CLIPBOARD and, once the CLIPBOARD has no owner any more (the program has
-// exited), takes it over and serves the text, so that it outlives the program that copied it.
+// program's text from CLIPBOARD and, once the window that asked is destroyed (the program has
+// exited), takes the CLIPBOARD over and serves the text, so that it outlives the program that
+// copied it. As the desktops' managers do, it waits for that window to go, not merely for the
+// CLIPBOARD to have no owner: a program that copies anew may let go of it for a moment first.
 //   korvelin_clipboard_manager READY_FILE SECONDS [DELAY_MS]
 // Writes "ready" into READY_FILE once it is the manager; ends after SECONDS. With DELAY_MS it
 // answers a program that asked it to save only that long after it has the text, as a busy
@@ -24,7 +26,8 @@ Window g_window = 0;
 Atom g_clipboard, g_manager, g_saveTargets, g_targets, g_utf8, g_text, g_property, g_null;
 std::string g_saved;
 bool g_owning = false;
-bool g_holding = false; // saved text, waiting for the clipboard to be left
+bool g_holding = false; // saved text, waiting for the window that asked to save it to go
+Window g_requestor = 0;   // that window
 long g_delayMs = 0;
 
 void Reply(const XSelectionRequestEvent& request, Atom property)
@@ -82,6 +85,11 @@ void Serve(const XSelectionRequestEvent& request)
             std::fprintf(stderr, "clipboard manager: %s \"%s\"\n", saved ? "saved" : "could not save",
                          g_saved.c_str());
             g_holding = saved;
+            if (saved)
+            {
+                g_requestor = request.requestor;
+                XSelectInput(g_display, g_requestor, StructureNotifyMask);
+            }
             struct timespec delay = {g_delayMs / 1000, (g_delayMs % 1000) * 1000000L};
             nanosleep(&delay, nullptr);
             XChangeProperty(g_display, request.requestor, property, g_null, 32, PropModeReplace, nullptr, 0);
@@ -167,13 +175,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "clipboard manager: another program owns the clipboard now\n");
                 g_owning = false;
             }
-        }
-        if (g_holding && XGetSelectionOwner(g_display, g_clipboard) == None)
-        {
-            XSetSelectionOwner(g_display, g_clipboard, g_window, CurrentTime);
-            g_owning = XGetSelectionOwner(g_display, g_clipboard) == g_window;
-            g_holding = !g_owning;
-            std::fprintf(stderr, "clipboard manager: %s the clipboard\n", g_owning ? "took over" : "could not take");
+            else if (event.type == DestroyNotify && g_holding && event.xdestroywindow.window == g_requestor)
+            {
+                XSetSelectionOwner(g_display, g_clipboard, g_window, CurrentTime);
+                g_owning = XGetSelectionOwner(g_display, g_clipboard) == g_window;
+                g_holding = false;
+                std::fprintf(stderr, "clipboard manager: %s the clipboard\n", g_owning ? "took over" : "could not take");
+            }
         }
         struct timespec pause = {0, 5000000};
         nanosleep(&pause, nullptr);

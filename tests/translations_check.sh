@@ -9,8 +9,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 "$root/scripts/update-translations.sh" --pot "$out/korvelin.pot"
-check "po/korvelin.pot is up to date (scripts/update-translations.sh)" cmp -s "$out/korvelin.pot" "$root/po/korvelin.pot"
-cmp -s "$out/korvelin.pot" "$root/po/korvelin.pot" || diff -u "$root/po/korvelin.pot" "$out/korvelin.pot" | head -40
+# Its messages and comments, without the source references: gettext versions count the lines
+# of some files differently, which changes no text.
+grep -v '^#:' "$out/korvelin.pot" >"$out/made"
+grep -v '^#:' "$root/po/korvelin.pot" >"$out/committed"
+check "po/korvelin.pot is up to date (scripts/update-translations.sh)" cmp -s "$out/made" "$out/committed"
+cmp -s "$out/made" "$out/committed" || diff -u "$out/committed" "$out/made" | head -40
 texts=$(msgfmt --statistics -o /dev/null "$out/korvelin.pot" 2>&1 | sed -n 's/.* \([0-9][0-9]*\) untranslated.*/\1/p')
 for language in $(cat "$root/po/LINGUAS"); do
     po="$root/po/$language.po"
