@@ -1,14 +1,18 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display), "test" (build, run the test suite under a virtual display, check the
-# packaging), "windows" (cross-build korvelin.exe, and Wine to run it) or "release" (make and
-# check what a release publishes). Sourced by the other scripts; safe to run again: it installs only what is not
-# there yet.
+# packaging), "windows" (cross-build korvelin.exe, and Wine to run it), "release" (make and
+# check what a release publishes) or "debian13" (make a Debian 13 system to test in). Sourced
+# by the other scripts; safe to run again: it installs only what is not there yet.
 set -eu
 
 korvelin_packages() {
     if [ "$1" = display ]; then
         echo xvfb xauth
+        return
+    fi
+    if [ "$1" = debian13 ]; then
+        echo debootstrap debian-archive-keyring git
         return
     fi
     if [ "$1" = windows ]; then

@@ -52,7 +52,7 @@ TEST_F(PanelTest, BrowseInTheGtkDialogWritesTheChosenPathAndCancelLeavesIt)
     const std::string folder = TempPath("browse");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string chosen = folder + "/chosen-file.bin";
-    std::system(("head -c 1000 /dev/urandom > '" + chosen + "'").c_str());
+    ASSERT_EQ(std::system(("head -c 1000 /dev/urandom > '" + chosen + "'").c_str()), 0);
     Calculate(MakeFile("before", 3000), "MD5");
     ASSERT_TRUE(c.copy->IsEnabled());
 

@@ -1,0 +1,159 @@
+#!/bin/sh
+# Runs the README's test command inside a Debian 13 (trixie) system, then installs the Debian
+# package there and checks the installed program (tests/installed_check.sh). The package is the
+# one that KORVELIN_DEB names (check-release.sh leaves the release's in build/release-check/),
+# or else one built here as a release builds it.
+#
+# The system is made once with debootstrap from the archive that this machine's own apt sources
+# name, with every package the suite needs, into a cache named after this script's text and
+# the package lists; a later run reuses it and leaves it as it found it. Run as root.
+#   scripts/test-debian13.sh      (KORVELIN_DEBIAN13_CACHE overrides /var/cache/korvelin-debian13)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/deps.sh"
+release=trixie
+cache=${KORVELIN_DEBIAN13_CACHE:-/var/cache/korvelin-debian13}
+korvelin_install_deps debian13
+
+# The archive of the machine's own binary entries (the main one and the security one), read
+# from its deb822 and one-line sources.
+korvelin_archives() {
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk '
+            function flush() {
+                if (types ~ /(^| )deb( |$)/ && uris != "") {
+                    kind = (suites ~ /-security/) ? "security" : "main"
+                    split(uris, u, " ")
+                    print kind, u[1]
+                }
+                types = uris = suites = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^[#\t ]/ { next }
+            {
+                key = tolower($1); sub(/^[^:]*:[ \t]*/, "")
+                if (key == "types:") types = $0
+                else if (key == "uris:") uris = $0
+                else if (key == "suites:") suites = $0
+            }
+            END { flush() }' "$file"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        awk '$1 == "deb" {
+                uri = ($2 ~ /^\[/) ? $3 : $2; suite = ($2 ~ /^\[/) ? $4 : $3
+                print ((suite ~ /-security/) ? "security" : "main"), uri
+            }' "$file"
+    done
+}
+mirror=$(korvelin_archives | awk '$1 == "main" {print $2; exit}')
+security=$(korvelin_archives | awk '$1 == "security" {print $2; exit}')
+[ -n "$mirror" ] || { echo "test-debian13.sh: no Debian archive in this machine's apt sources" >&2; exit 1; }
+
+packages="$(korvelin_packages test) $(korvelin_packages display) git ca-certificates"
+key=$( { cat "$0" "$root/scripts/deps.sh"; echo "$mirror $security $packages"; } | sha256sum | cut -c1-16)
+system="$cache/$key"
+chroot_dir="$system/root"
+
+mounted=""
+unmount_all() {
+    for point in $mounted; do umount -l "$point" 2>/dev/null || true; done
+    mounted=""
+}
+mount_system() {
+    for point in proc sys dev dev/pts; do
+        mkdir -p "$chroot_dir/$point"
+    done
+    mount -t proc proc "$chroot_dir/proc" && mounted="$chroot_dir/proc $mounted"
+    mount --rbind /sys "$chroot_dir/sys" && mounted="$chroot_dir/sys $mounted"
+    mount --rbind /dev "$chroot_dir/dev" && mounted="$chroot_dir/dev $mounted"
+    mount -t tmpfs tmpfs "$chroot_dir/tmp" && mounted="$chroot_dir/tmp $mounted"
+    cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf" 2>/dev/null || true
+}
+in_system() {
+    chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+cleanup() {
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "${lock:-}" ] && rm -f "$lock"
+    unmount_all
+}
+trap cleanup EXIT
+
+if [ ! -f "$system/.complete" ]; then
+    echo "Making the Debian 13 system in $system (a few minutes the first time)"
+    rm -rf "$system"
+    mkdir -p "$system"
+    debootstrap --variant=minbase "$release" "$chroot_dir" "$mirror" >"$system/debootstrap.log" 2>&1 ||
+        { tail -n 20 "$system/debootstrap.log" >&2; exit 1; }
+    {
+        printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' "$mirror" "$release" "$release"
+        printf 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n'
+        if [ -n "$security" ]; then
+            printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$release"
+            printf 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n'
+        fi
+    } >"$chroot_dir/etc/apt/sources.list.d/debian.sources"
+    rm -f "$chroot_dir/etc/apt/sources.list"
+    mount_system
+    in_system apt-get update -q
+    # shellcheck disable=SC2086
+    in_system apt-get install -y -q --no-install-recommends $packages
+    cp "$root/scripts/deps.sh" "$chroot_dir/tmp/deps.sh"
+    in_system sh -c '. /tmp/deps.sh && korvelin_generate_locales'
+    in_system apt-get clean
+    unmount_all
+    touch "$system/.complete"
+fi
+
+# The package to install: the release's, or one built here as release.sh builds it.
+deb=${KORVELIN_DEB:-$(ls "$root"/build/release-check/korvelin_*_amd64.deb 2>/dev/null | head -n 1)}
+if [ -z "$deb" ]; then
+    korvelin_install_deps release
+    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" >/dev/null &&
+        cd build/release && cpack -G DEB -B "$root/build/release/package" >/dev/null)
+    deb=$(ls "$root"/build/release/package/korvelin_*_amd64.deb)
+fi
+
+mount_system
+# What an earlier run that was stopped may have left.
+in_system dpkg --purge korvelin >/dev/null 2>&1 || true
+rm -rf "$chroot_dir/work"
+mkdir -p "$chroot_dir/work"
+git clone -q "$root" "$chroot_dir/work/korvelin"
+cp "$deb" "$chroot_dir/work/"
+
+# The virtual display inside: X's abstract sockets are this machine's, so its number must be
+# one that no display outside holds, and it is held outside too (its lock file) while in use.
+number=90
+while [ -e "/tmp/.X$number-lock" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix; do
+    number=$((number + 1))
+done
+lock="/tmp/.X$number-lock"
+in_system Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+printf '%10d\n' "$xvfb_pid" >"$lock"
+i=0
+until grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || [ $i -ge 100 ]; do sleep 0.1; i=$((i + 1)); done
+
+echo "Debian 13: $(in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), display :$number"
+status=0
+in_system env DISPLAY=":$number" sh -c 'cd /work/korvelin && ./scripts/test.sh' || status=$?
+
+# The package as a user installs it, and the program it installs.
+name=$(basename "$deb")
+installed=0
+in_system apt-get install -y -q --no-install-recommends "/work/$name" >/dev/null || installed=$?
+if [ "$installed" -ne 0 ]; then
+    echo "FAILED: $name does not install on Debian 13"
+    status=1
+else
+    in_system env DISPLAY=":$number" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+        sh /work/korvelin/tests/installed_check.sh /usr "$(sed -n 's/^set(KORVELIN_APP_ID "\(.*\)")$/\1/p' "$root/CMakeLists.txt")" ||
+        status=1
+fi
+in_system dpkg --purge korvelin >/dev/null 2>&1 || true
+rm -rf "$chroot_dir/work"
+exit $status
