@@ -1,7 +1,11 @@
 #!/bin/sh
 # Checks what a release of the committed HEAD publishes, as a distributor would:
 # - scripts/release.sh, run in two clones in different folders one after the other, makes
-#   byte-identical artefacts (the same SHA256SUMS); where a file differs, diffoscope says how;
+#   byte-identical artefacts (the same SHA256SUMS); where a file differs, diffoscope says how.
+#   The second clone is made and released under umask 077 and a git configuration that converts
+#   line ends and takes the user's umask for archives, as someone's machine may be set;
+# - a file in the work tree that is not committed reaches no artefact, whatever git is told to
+#   ignore;
 # - SHA256SUMS holds the sums of the four artefacts, and sha256sum -c agrees;
 # - lintian has nothing to say about the .deb, and the packaged desktop file and metainfo pass
 #   their validators;
@@ -20,18 +24,39 @@ hooks=KORVELIN-TEST-HOOKS-PRESENT
 
 first="$work/one/korvelin"
 second="$work/two/somewhere/else"
+# The second machine's settings: applied to every git command there, the clone included.
+elsewhere() {
+    umask 077
+    GIT_CONFIG_COUNT=3 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
+        GIT_CONFIG_KEY_1=core.eol GIT_CONFIG_VALUE_1=crlf GIT_CONFIG_KEY_2=tar.umask GIT_CONFIG_VALUE_2=user "$@"
+}
 git clone -q "$root" "$first"
-git clone -q "$root" "$second"
+(elsewhere git clone -q "$root" "$second")
+# In the second clone, files that are not committed and that git is told not to show. CMake
+# reads a CMakeUserPresets.json beside the presets by itself: a build of the work tree would
+# fail on this one.
+git -C "$second" config status.showUntrackedFiles no
+echo '/CMakeUserPresets.json' >>"$second/.git/info/exclude"
+echo '{"version": 3, "configurePresets": [{"name": "release", "cacheVariables": {"KORVELIN_STRAY": "ON"}}]}' \
+    >"$second/CMakeUserPresets.json"
 version=$(korvelin_version "$first")
 for clone in "$first" "$second"; do
     start=$(date +%s)
-    (cd "$clone" && ./scripts/release.sh) >"$clone.log" 2>&1
+    if [ "$clone" = "$first" ]; then
+        (cd "$clone" && ./scripts/release.sh) >"$clone.log" 2>&1
+    else
+        (cd "$clone" && elsewhere ./scripts/release.sh) >"$clone.log" 2>&1
+    fi
     status=$?
     check "release.sh in $clone" [ "$status" -eq 0 ]
     [ "$status" -eq 0 ] || tail -n 40 "$clone.log"
     echo "release.sh in $clone: $(( $(date +%s) - start )) s"
     sleep 2 # a later time for the second run
 done
+echo "SHA256SUMS of the second clone (umask 077, core.autocrlf=true, core.eol=crlf, tar.umask=user):"
+cat "$second/dist/SHA256SUMS"
+cr=$(printf '\r')
+check "the second clone's checkout has LF line ends" [ -z "$(grep -rl "$cr" "$second/scripts")" ]
 
 echo "SHA256SUMS of the first clone:"
 cat "$first/dist/SHA256SUMS"

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The installer, run silently under Wine as an administrator would run it, puts korvelin.exe
 # under Program Files with a Start-menu shortcut, an uninstaller and the Add/Remove Programs
-# entry; the uninstaller, run silently, takes all of it away again. It runs in a Wine prefix of
-# its own, so that nothing else was installed there before.
+# entry; the uninstaller, run silently, takes all of it away again. Installed into a folder that
+# holds another program's files, it makes a folder of its own there and leaves theirs alone,
+# and an update goes where the installation is. It runs in a Wine prefix of its own, so that
+# nothing else was installed there before.
 set -u
 . "$(dirname "$0")/window.sh"
 installer="$1"
@@ -39,5 +41,41 @@ check "the licence and notices are gone" [ ! -e "$program/LICENSE.txt" -a ! -e "
 check "the folder is gone" [ ! -e "$program" ]
 check "the shortcut is gone" [ ! -e "$shortcut" ]
 check "the entry is gone" [ -z "$(wine reg query "$key" /reg:64 2>/dev/null | tr -d '\r' | grep DisplayName)" ]
+
+# Another program's folder, C:\Tools, with a licence and an uninstaller of its own.
+tools="$WINEPREFIX/drive_c/Tools"
+mkdir -p "$tools"
+echo "Another program's licence" >"$tools/LICENSE.txt"
+echo "Another program's uninstaller" >"$tools/uninstall.exe"
+theirs=$(cat "$tools/LICENSE.txt" "$tools/uninstall.exe" | sha256sum)
+wine "$installer" /S '/D=C:\Tools'
+wineserver -w
+check "installed into a folder of its own inside the chosen one" [ -s "$tools/Korvelin/korvelin.exe" ]
+check "the other program's licence and uninstaller are untouched" \
+    [ "$(cat "$tools/LICENSE.txt" "$tools/uninstall.exe" | sha256sum)" = "$theirs" ]
+entry=$(wine reg query "$key" /reg:64 2>/dev/null | tr -d '\r')
+check "the entry names where it is" text_has "$entry" 'InstallLocation.*C:\\Tools\\Korvelin$'
+size=$(printf '%s\n' "$entry" | sed -n 's/.*EstimatedSize *REG_DWORD *//p')
+own=0
+for file in korvelin.exe LICENSE.txt THIRD-PARTY-NOTICES.txt uninstall.exe; do
+    own=$((own + $(stat -c %s "$tools/Korvelin/$file")))
+done
+echo "EstimatedSize: $size; Korvelin's own files: $own bytes"
+check "the size is that of Korvelin's own files" [ "$((${size:-0}))" -eq $(((own + 1023) / 1024)) ]
+
+# An update, as a new version's installer would run: into the same place, one entry.
+wine "$installer" /S
+wineserver -w
+check "the update went where the installation is" [ -s "$tools/Korvelin/korvelin.exe" -a ! -e "$program" ]
+entries=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 2>/dev/null |
+    tr -d '\r' | grep -c 'DisplayName.*Korvelin')
+check "one Add/Remove Programs entry after the update" [ "$entries" -eq 1 ]
+
+wine 'C:\Tools\Korvelin\uninstall.exe' /S
+wineserver -w
+check "the uninstaller took Korvelin's folder away" [ ! -e "$tools/Korvelin" ]
+check "and left the other program's files" \
+    [ "$(cat "$tools/LICENSE.txt" "$tools/uninstall.exe" 2>/dev/null | sha256sum)" = "$theirs" ]
+check "the entry is gone again" [ -z "$(wine reg query "$key" /reg:64 2>/dev/null | tr -d '\r' | grep DisplayName)" ]
 wineserver -k 2>/dev/null
 finish
