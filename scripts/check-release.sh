@@ -12,6 +12,7 @@
 # - the shipped programs carry no test hooks (a test build does: the check can see them);
 # - the portable zip holds korvelin.exe, the licence and the notices;
 # - the source tarball builds on its own with the plain `cmake -S . -B build && cmake --build build`.
+# Leaves the first clone's artefacts in build/release-check/.
 #   scripts/check-release.sh
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +58,11 @@ echo "SHA256SUMS of the second clone (umask 077, core.autocrlf=true, core.eol=cr
 cat "$second/dist/SHA256SUMS"
 cr=$(printf '\r')
 check "the second clone's checkout has LF line ends" [ -z "$(grep -rl "$cr" "$second/scripts")" ]
+
+# What was made stays for the Debian 13 check, which installs the package (test-debian13.sh).
+rm -rf "$root/build/release-check"
+mkdir -p "$root/build/release-check"
+cp "$first/dist/"* "$root/build/release-check/" 2>/dev/null || true
 
 echo "SHA256SUMS of the first clone:"
 cat "$first/dist/SHA256SUMS"
