@@ -5,8 +5,9 @@
 # or else one built here as a release builds it.
 #
 # The system is made once with debootstrap from the archive that this machine's own apt sources
-# name, with every package the suite needs, into a cache named after this script's text and
-# the package lists; a later run reuses it and leaves it as it found it. Run as root.
+# name, with every package the suite needs, into a cache named after the release, the archive,
+# the package lists and the locales; a later run reuses it and leaves it as it found it. Run as
+# root.
 #   scripts/test-debian13.sh      (KORVELIN_DEBIAN13_CACHE overrides /var/cache/korvelin-debian13)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,44 +16,19 @@ release=trixie
 cache=${KORVELIN_DEBIAN13_CACHE:-/var/cache/korvelin-debian13}
 korvelin_install_deps debian13
 
-# The archive of the machine's own binary entries (the main one and the security one), read
-# from its deb822 and one-line sources.
-korvelin_archives() {
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        awk '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && uris != "") {
-                    kind = (suites ~ /-security/) ? "security" : "main"
-                    split(uris, u, " ")
-                    print kind, u[1]
-                }
-                types = uris = suites = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^[#\t ]/ { next }
-            {
-                key = tolower($1); sub(/^[^:]*:[ \t]*/, "")
-                if (key == "types:") types = $0
-                else if (key == "uris:") uris = $0
-                else if (key == "suites:") suites = $0
-            }
-            END { flush() }' "$file"
-    done
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] || continue
-        awk '$1 == "deb" {
-                uri = ($2 ~ /^\[/) ? $3 : $2; suite = ($2 ~ /^\[/) ? $4 : $3
-                print ((suite ~ /-security/) ? "security" : "main"), uri
-            }' "$file"
-    done
-}
-mirror=$(korvelin_archives | awk '$1 == "main" {print $2; exit}')
-security=$(korvelin_archives | awk '$1 == "security" {print $2; exit}')
+# The archives of the machine's own binary entries, the main one and the security one, as apt
+# itself reads them from its sources.
+korvelin_archives() { apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' | sort -u; }
+archives=$(korvelin_archives)
+[ -n "$archives" ] || { apt-get update -q >/dev/null && archives=$(korvelin_archives); }
+mirror=$(printf '%s\n' "$archives" | awk '$2 !~ /-(security|updates|backports)$/ {sub("/$", "", $1); print $1; exit}')
+security=$(printf '%s\n' "$archives" | awk '$2 ~ /-security$/ {sub("/$", "", $1); print $1; exit}')
 [ -n "$mirror" ] || { echo "test-debian13.sh: no Debian archive in this machine's apt sources" >&2; exit 1; }
 
 packages="$(korvelin_packages test) $(korvelin_packages display) git ca-certificates"
-key=$( { cat "$0" "$root/scripts/deps.sh"; echo "$mirror $security $packages"; } | sha256sum | cut -c1-16)
+# What the system is made of; "recipe" counts changes to how it is made below.
+recipe=1
+key=$(echo "$recipe $release $mirror $security $packages $KORVELIN_TEST_LOCALES" | sha256sum | cut -c1-16)
 system="$cache/$key"
 chroot_dir="$system/root"
 
