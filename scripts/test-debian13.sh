@@ -52,7 +52,10 @@ in_system() {
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 cleanup() {
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
     [ -n "${lock:-}" ] && rm -f "$lock"
     unmount_all
 }
@@ -108,7 +111,9 @@ while [ -e "/tmp/.X$number-lock" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc
     number=$((number + 1))
 done
 lock="/tmp/.X$number-lock"
-in_system Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# exec all the way down, so that the process started here is Xvfb itself, which the clean-up ends.
+(exec chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp \
+    >/dev/null 2>&1) &
 xvfb_pid=$!
 printf '%10d\n' "$xvfb_pid" >"$lock"
 i=0
