@@ -11,6 +11,7 @@
 
 namespace Texts
 {
+// TRANSLATORS: the label of the list of algorithms to choose from (MD5, SHA1).
 inline wxString TypeLabel() { return _("Type:"); }
 inline wxString PathLabel() { return _("File Path:"); }
 inline wxString ResultLabel() { return _("Result:"); }
@@ -19,7 +20,8 @@ inline wxString ProgressLabel() { return _("Progress"); }
 inline wxString Browse() { return _("Browse..."); }
 inline wxString CopyResult() { return _("Copy Result"); }
 inline wxString Calculate() { return _("Calculate"); }
-// TRANSLATORS: the one-line notice beside the links to the maker's web site.
+// TRANSLATORS: the one-line notice beside the links to the maker's web site; "Free" means
+// free of charge.
 inline wxString Notice() { return _("Free file digests."); }
 inline const wxString kSiteUrl = "https://korvelin.example/";
 inline wxString Donate() { return _("Donate"); }
@@ -29,6 +31,8 @@ inline const wxString kDonateUrl = kSiteUrl + "donate.html";
 inline wxString SelectFile() { return _("Select a file"); }
 inline wxString NoFile() { return _("Please select a file!"); }
 inline wxString NoFileCaption() { return _("No file selected"); }
+// TRANSLATORS: the caption of both message boxes of Copy Result, the one that says that the
+// digest was copied and the one that says that it could not be.
 inline wxString CopyCaption() { return _("Copy to clipboard"); }
 inline wxString Copied() { return _("Copy Success!"); }
 inline wxString CopyFailed() { return _("Copy result failed!"); }

@@ -21,7 +21,7 @@ done
 for language in $(cat "$(dirname "$0")/../po/LINGUAS"); do
     check "the $language catalog" [ -s "$root/share/locale/$language/LC_MESSAGES/korvelin.mo" ]
 done
-check "the desktop file is translated" grep -q '^Comment\[de\]=Die MD5- oder SHA-1-Prüfsumme' "$desktop"
+check "the desktop file is translated" grep -q '^Comment\[de\]=MD5- oder SHA-1-Prüfsumme einer Datei berechnen' "$desktop"
 check "the metainfo is translated" grep -q '<summary xml:lang="de">' "$metainfo"
 check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
 check "the desktop file's icon is installed" grep -qx "Icon=$app_id" "$desktop"
