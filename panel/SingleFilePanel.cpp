@@ -21,6 +21,23 @@
 
 #include <initializer_list>
 
+namespace
+{
+// The longest digest, SHA-1's 20 bytes, in hexadecimal.
+constexpr int LONGEST_DIGEST_DIGITS = 40;
+
+// The width that the box needs to show the longest digest whole, in its own font and with its
+// own margins: longer labels in other languages must not take it away.
+int WholeDigestWidth(const wxTextCtrl* box)
+{
+    wxChar widest = '0';
+    for (const wxChar digit : wxString("0123456789ABCDEF"))
+        if (box->GetTextExtent(wxString(digit)).x > box->GetTextExtent(wxString(widest)).x)
+            widest = digit;
+    return box->GetSizeFromTextSize(box->GetTextExtent(wxString(widest, LONGEST_DIGEST_DIGITS)).x).x;
+}
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
     EVT_BUTTON(ID_BROWSE, SingleFilePanel::OnBrowse)
@@ -71,6 +88,7 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     wxStaticText* resultLabel = addLabel(Texts::ResultLabel());
     m_resultText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_READONLY);
+    m_resultText->SetMinSize(wxSize(WholeDigestWidth(m_resultText), -1));
     grid->Add(m_resultText, 1, wxEXPAND, 0);
     m_copyButton = addButton(ID_COPY_RESULT, Texts::CopyResult());
     m_copyButton->Disable();

@@ -107,6 +107,44 @@ wxRect PlacedOnScreen(wxWindow* control)
 #endif
 }
 
+// Where the native control draws the first and the last character of its text, and the part of
+// it that the text is shown in, all in the control's own horizontal coordinates.
+struct TextInView
+{
+    int firstLeft = 0, lastRight = 0, areaLeft = 0, areaRight = 0;
+};
+TextInView PlacedText(wxTextCtrl* box)
+{
+    TextInView v;
+    const int last = static_cast<int>(box->GetValue().length()) - 1;
+#ifdef __WXGTK__
+    GtkEntry* entry = GTK_ENTRY(box->GetHandle());
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y); // with the entry's scrolling
+    PangoRectangle first, lastChar;
+    pango_layout_index_to_pos(layout, 0, &first);
+    pango_layout_index_to_pos(layout, last, &lastChar); // ASCII: byte and character indexes agree
+    v.firstLeft = x + PANGO_PIXELS(first.x);
+    v.lastRight = x + PANGO_PIXELS(lastChar.x + lastChar.width);
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    v.areaLeft = area.x;
+    v.areaRight = area.x + area.width;
+#else
+    const HWND edit = static_cast<HWND>(box->GetHandle());
+    const LRESULT first = ::SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+    const LRESULT lastPos = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0);
+    v.firstLeft = static_cast<short>(LOWORD(first));
+    v.lastRight = static_cast<short>(LOWORD(lastPos)) + box->GetTextExtent(box->GetValue().Last()).x;
+    RECT area;
+    ::SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    v.areaLeft = area.left;
+    v.areaRight = area.right;
+#endif
+    return v;
+}
+
 class TranslationTest : public KorvelinTest
 {
 protected:
@@ -183,6 +221,15 @@ TEST_F(TranslationTest, EveryTextIsTheCatalogsNoneIsCutOffAndTheDigestIsTheSame)
     const std::string path = MakeFile("translated", 70000);
     Calculate(path, "SHA1");
     EXPECT_EQ(c.result->GetValue(), ReferenceDigest("SHA1", path));
+
+    // The whole digest is in view, as the native control draws it: nothing scrolled away at
+    // either end, however long the labels and buttons beside it are in this language.
+    ASSERT_EQ(c.result->GetValue().length(), 40u);
+    const TextInView v = PlacedText(c.result);
+    std::printf("digest drawn from %d to %d in a box showing %d to %d\n", v.firstLeft, v.lastRight, v.areaLeft,
+                v.areaRight);
+    EXPECT_GE(v.firstLeft, v.areaLeft) << "the first digits are out of sight";
+    EXPECT_LE(v.lastRight, v.areaRight) << "the last digits are out of sight";
 }
 
 // In a right-to-left language the whole window mirrors, as each toolkit does it: each label is

@@ -52,7 +52,6 @@ TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
     EXPECT_EQ(frame->FromDIP(550), width);
     EXPECT_EQ(size.x, std::max(width, minimum.x));
     EXPECT_EQ(size.y, minimum.y) << "the height is the fitted one, which is also the minimum";
-    EXPECT_LT(minimum.x, width);
     // The fitted size is what the panel's layout asks for.
     EXPECT_EQ(minimum, frame->GetSizer()->ComputeFittingWindowSize(frame));
 
