@@ -31,9 +31,16 @@ constexpr int LONGEST_DIGEST_DIGITS = 40;
 int WholeDigestWidth(const wxTextCtrl* box)
 {
     wxChar widest = '0';
+    int widestWidth = 0;
     for (const wxChar digit : wxString("0123456789ABCDEF"))
-        if (box->GetTextExtent(wxString(digit)).x > box->GetTextExtent(wxString(widest)).x)
+    {
+        const int width = box->GetTextExtent(wxString(digit)).x;
+        if (width > widestWidth)
+        {
             widest = digit;
+            widestWidth = width;
+        }
+    }
     return box->GetSizeFromTextSize(box->GetTextExtent(wxString(widest, LONGEST_DIGEST_DIGITS)).x).x;
 }
 } // namespace

@@ -167,11 +167,11 @@ public:
         : m_onGone(std::move(onGone))
     {
 #ifdef __WXGTK__
-        const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
+        const Window window = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
 #else
-        const HWND xid = static_cast<HWND>(frame->GetHandle());
+        const HWND window = static_cast<HWND>(frame->GetHandle());
 #endif
-        m_thread = std::thread([this, xid] {
+        m_thread = std::thread([this, window] {
 #ifdef __WXGTK__
             // A second X client, as the desktop sees the window.
             Display* display = XOpenDisplay(nullptr);
@@ -179,10 +179,10 @@ public:
                 return;
             const auto shown = [&] {
                 XWindowAttributes attributes;
-                return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
+                return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
             };
 #else
-            const auto shown = [&] { return ::IsWindowVisible(xid) != FALSE; };
+            const auto shown = [&] { return ::IsWindowVisible(window) != FALSE; };
 #endif
             while (!m_stop)
             {

@@ -126,10 +126,6 @@ class Package:
                 stem, suffix = os.path.splitext(file)
                 if suffix in SOURCE_SUFFIXES:
                     self.by_stem.setdefault(stem, []).append(path)
-        self.by_name = {}
-        for paths in self.by_stem.values():
-            for path in paths:
-                self.by_name.setdefault(os.path.basename(path), []).append(path)
 
     def sources_of(self, archive, member):
         """The source files that a member may be built from, with what they include."""
