@@ -1,9 +1,12 @@
 #include "app/Language.h"
 
+#include "app/PlatformLanguage.h"
+
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/arrstr.h>
 #include <wx/uilocale.h>
 
 #ifdef __WXGTK__
@@ -13,13 +16,43 @@
 namespace
 {
 wxLayoutDirection g_direction = wxLayout_LeftToRight;
+
+constexpr char kEnglish[] = "en";
+
+// The catalog for the first of the user's languages that Korvelin has one for, tried as gettext
+// tries a name (language_REGION.codeset@modifier): with and without its modifier, first with
+// its region and then without it. English, which has no catalog, is the program's own texts.
+wxString ChooseLanguage(const std::vector<wxString>& preferred, const wxArrayString& catalogs)
+{
+    for (wxString name : preferred)
+    {
+        name.Replace("-", "_"); // Windows writes "pt-BR"
+        wxString modifier;
+        if (name.Find('@') != wxNOT_FOUND)
+        {
+            modifier = "@" + name.AfterFirst('@');
+            name = name.BeforeFirst('@');
+        }
+        name = name.BeforeFirst('.');
+        const wxString language = name.BeforeFirst('_').Lower();
+        if (language == kEnglish || language == "c" || language == "posix")
+            return kEnglish;
+        const wxString region = name.Contains("_") ? "_" + name.AfterFirst('_').Upper() : wxString();
+        for (const wxString& candidate : {language + region + modifier, language + region, language + modifier, language})
+        {
+            // Windows gives the names of resources in upper case.
+            if (catalogs.Index(candidate, false) != wxNOT_FOUND)
+                return candidate;
+        }
+    }
+    return kEnglish;
 }
+} // namespace
 
 void SetUpLanguage()
 {
-    // The toolkit leaves the C library in the "C" locale until told otherwise: the platform's
-    // own texts (GTK's dialogs, the system's error messages) and, on Windows, the native controls
-    // follow the user's locale from here on.
+    // The toolkit leaves the C library in the "C" locale until told otherwise: from here on the
+    // platform follows the user's locale (and, on Windows, so do the native controls).
     wxUILocale::UseDefault();
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
@@ -32,17 +65,17 @@ void SetUpLanguage()
     const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + "/../locale");
 #endif
-    // One language for both catalogs: where Korvelin has none, the toolkit's texts stay English
-    // as well, so that no window mixes two languages. (The toolkit offers the user's own
-    // language even where no catalog of it is available; Windows gives resource names in
-    // another case.)
-    const wxArrayString available = translations->GetAvailableTranslations("korvelin");
-    const wxString language = translations->GetBestTranslation("korvelin", wxLANGUAGE_ENGLISH_US);
-    if (available.Index(language, false) == wxNOT_FOUND && available.Index(language.BeforeFirst('_'), false) == wxNOT_FOUND)
+    // The toolkit's own choice would differ from gettext's: it prefers the locale to the
+    // LANGUAGE list and falls back to another region of the same language (zh_TW to zh_CN).
+    const wxString language = ChooseLanguage(PreferredLanguages(), translations->GetAvailableTranslations("korvelin"));
+    UseForPlatformTexts(language);
+    if (language == kEnglish)
     {
         translations->SetLanguage(wxLANGUAGE_ENGLISH_US);
         return;
     }
+    // Korvelin's catalog, added last, is searched first: it also has the few texts of the
+    // toolkit that the window shows, for a language whose toolkit catalog lacks them.
     translations->SetLanguage(language);
     translations->AddStdCatalog();
     translations->AddCatalog("korvelin");

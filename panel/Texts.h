@@ -4,6 +4,7 @@
 // and, through the toolkit's translations (text domain "korvelin"), in the user's language.
 // Not translated: the algorithm names, which also select the hash, and the web addresses.
 
+#include "worker/UserText.h"
 #include "worker/WorkerFailure.h"
 
 #include <wx/intl.h>
@@ -47,14 +48,14 @@ inline wxString FailureMessage(WorkerFailure failure, const wxString& shownPath)
     {
     case WorkerFailure::NotARegularFile:
         // TRANSLATORS: %s is the path of a folder, a pipe or a device.
-        return wxString::Format(_("\"%s\" is not a regular file, so it has no digest."), shownPath);
+        return WithUserText(_("\"%s\" is not a regular file, so it has no digest."), shownPath);
     case WorkerFailure::Empty:
         // TRANSLATORS: %s is the path of the file.
-        return wxString::Format(_("\"%s\" is empty, so there is nothing to calculate."), shownPath);
+        return WithUserText(_("\"%s\" is empty, so there is nothing to calculate."), shownPath);
     case WorkerFailure::Changed:
         // TRANSLATORS: %s is the path of the file; "Calculate" is the button.
-        return wxString::Format(_("\"%s\" changed while it was being read. Calculate again once it has been written."),
-                                shownPath);
+        return WithUserText(_("\"%s\" changed while it was being read. Calculate again once it has been written."),
+                            shownPath);
     case WorkerFailure::ReportedByToolkit:
         break;
     }

@@ -14,8 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 common="--from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file --no-wrap"
 
-# The window's texts. The algorithm names, the title and the web addresses are not marked.
-xgettext $common --language=C++ --keyword=_ -o "$work/program.pot" panel/Texts.h
+# The window's texts, and the toolkit's few that it shows. The algorithm names, the title and the web addresses are not marked.
+xgettext $common --language=C++ --keyword=_ --keyword=wxTRANSLATE -o "$work/program.pot" panel/Texts.h worker/ToolkitTexts.h
 # The desktop file: its generic name, comment and keywords (its name is the program's).
 xgettext $common --language=Desktop -k -kGenericName -kComment -kKeywords \
     -o "$work/desktop.pot" resources/linux/korvelin.desktop.in

@@ -6,7 +6,9 @@
 #include "tests/Fixture.h"
 
 #include "app/MainFrame.h"
+#include "panel/Platform.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/UserText.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -17,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/translation.h>
 
 #ifdef __WXGTK__
@@ -26,6 +29,8 @@
 #endif
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -255,27 +260,186 @@ TEST_F(TranslationTest, ARightToLeftLanguageMirrorsTheWindow)
     EXPECT_EQ(c.result->GetLayoutDirection(), wxLayout_LeftToRight);
 }
 
-// The toolkit's own words come in the same language: its log box, with its caption, and the
-// message of its file class, in German; in English where Korvelin has no catalog.
-TEST_F(TranslationTest, TheToolkitsOwnLogBoxSpeaksTheSameLanguage)
+// What a message box showed, read as it was shown; the box is closed with OK.
+class ReadMessage : public wxExpectModalBase<wxMessageDialog, ReadMessage>
 {
-    if (m_language != "de" && m_language != "en")
-        GTEST_SKIP() << "checked in German and in English";
+public:
+    ReadMessage(wxString* message, wxString* caption) : m_message(message), m_caption(caption)
+    {
+        m_description = "a message box";
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        *m_caption = dialog->GetCaption();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
+    wxString* m_caption;
+};
+
+// The system's own words for a file that is not there, in English.
+#ifdef __WXGTK__
+const wxString kNoSuchFile = "No such file or directory";
+const wxString kNoSuchFileGerman = wxString::FromUTF8("Datei oder Verzeichnis nicht gefunden");
+#else
+const wxString kNoSuchFile = "File not found.";
+const wxString kNoSuchFileGerman = "Datei nicht gefunden.";
+#endif
+
+// The toolkit's log box speaks the window's language, and so does the system's reason in it:
+// the whole text is what the window's catalog makes, the path isolated in it, and the reason is
+// the system's in that language (in English where the window is English, whatever the locale).
+TEST_F(TranslationTest, TheLogBoxAndTheSystemsReasonSpeakTheWindowsLanguage)
+{
     const wxString appName = wxTheApp->GetAppDisplayName();
     wxTheApp->SetAppDisplayName("Korvelin");
     wxLogGui box;
     wxLog* previous = wxLog::SetActiveTarget(&box);
-    const std::string missing = TempPath("missing");
-    {
-        wxFile file;
-        EXPECT_FALSE(file.Open(missing));
-    }
-    const bool german = m_language == "de";
-    wxTEST_DIALOG(box.Flush(), ExpectMessage(german ? "Kann Datei" : "can't open file", german ? "Korvelin Fehler"
-                                                                                           : "Korvelin Error",
-                                             wxOK | wxICON_ERROR, nullptr)
-                                   .Containing());
+    const std::string missing = TempPath("gone");
+    SetPathThenReplace(missing); // chosen, then removed by another program
+    WorkerEventLog log(Panel());
+    wxString message, caption;
+    // The box comes when the log is flushed, at the next idle time or at the latest here.
+    wxTEST_DIALOG(
+        {
+            Click(Controls().calculate);
+            EXPECT_TRUE(WaitFor([&] { return log.Finished(); }));
+            box.Flush();
+        },
+        ReadMessage(&message, &caption));
     wxLog::SetActiveTarget(previous);
     wxTheApp->SetAppDisplayName(appName);
+
+    EXPECT_EQ(caption, wxString::Format(Expected("%s Error"), "Korvelin"));
+    const wxString opening = WithUserText(Expected("can't open file '%s'"), Platform::DisplayName(missing));
+    const wxString reasonFormat = Expected(" (error %ld: %s)");
+    const wxString reasonStart = reasonFormat.BeforeFirst('%');
+    ASSERT_TRUE(message.StartsWith(opening + reasonStart)) << message.utf8_str().data();
+    const wxString reason = message.Mid(opening.length() + reasonStart.length());
+    if (m_language == "en")
+    {
+        EXPECT_EQ(message, opening + wxString::Format(" (error %ld: %s)", 2L, kNoSuchFile));
+    }
+    else if (m_language == "de")
+    {
+        EXPECT_EQ(message, opening + wxString::Format(reasonFormat, 2L, kNoSuchFileGerman));
+    }
+    else if (m_language != "ar")
+    {
+        // The C library has no Arabic messages; every other language has its own.
+        EXPECT_EQ(reason.Find(kNoSuchFile), wxNOT_FOUND) << "the system's reason is in English: " << message.utf8_str().data();
+    }
+}
+
+// A path in a message is isolated from the words around it: an Arabic sentence that begins with
+// a Latin path still reads from the right, and an Arabic file name in an English sentence moves
+// none of its words. Read from the box as it is shown.
+TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
+{
+    if (m_language != "ar" && m_language != "en")
+        GTEST_SKIP() << "checked in Arabic and in English";
+    const bool arabic = m_language == "ar";
+    const std::string path = MakeFile(arabic ? "holiday-photos.tar" : "\xd8\xb5\xd9\x88\xd8\xb1.tar", 0);
+    const wxString expected = wxString(arabic ? wchar_t(0x200F) : wchar_t(0x200E)) +
+                              wxString::Format(Expected("\"%s\" is empty, so there is nothing to calculate."),
+                                               wxString(wchar_t(0x2068)) + Platform::DisplayName(wxString::FromUTF8(path)) +
+                                                   wxString(wchar_t(0x2069)));
+#ifdef __WXGTK__
+    // Shown for real, and read from GTK's own label once it is on the screen.
+    struct Shown
+    {
+        wxString text;
+        bool read = false, rightToLeft = false;
+        int firstLeft = 0, firstRight = 0, lastLeft = 0, lastRight = 0, lineLeft = 0, lineRight = 0, lastLineLeft = 0, lastLineRight = 0;
+    } shown;
+    wxTimer reader;
+    reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr && !shown.read; w = w->next)
+        {
+            if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                continue;
+            GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(w->data));
+            GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+            for (GList* l = labels; l != nullptr; l = l->next)
+            {
+                if (!GTK_IS_LABEL(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+                    continue;
+                const wxString text = wxString::FromUTF8(gtk_label_get_text(GTK_LABEL(l->data)));
+                if (text.Find(wchar_t(0x2068)) == wxNOT_FOUND)
+                    continue;
+                PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(l->data));
+                shown.text = text;
+                shown.rightToLeft = pango_layout_get_line_readonly(layout, 0)->resolved_dir == PANGO_DIRECTION_RTL;
+                // Where the first and the last visible characters are drawn: the opening quote
+                // and the full stop.
+                const char* utf8 = pango_layout_get_text(layout);
+                const int firstIndex = static_cast<int>(g_utf8_next_char(utf8) - utf8); // after the mark
+                const int lastIndex = static_cast<int>(g_utf8_prev_char(utf8 + std::strlen(utf8)) - utf8);
+                PangoRectangle first, last, ink, logical;
+                pango_layout_index_to_pos(layout, firstIndex, &first);
+                pango_layout_index_to_pos(layout, lastIndex, &last);
+                // The full stop is on the last line, where the box wraps the message.
+                PangoRectangle lastInk, lastLogical;
+                pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(layout, 0), &ink, &logical);
+                pango_layout_line_get_pixel_extents(
+                    pango_layout_get_line_readonly(layout, pango_layout_get_line_count(layout) - 1), &lastInk, &lastLogical);
+                // A character written from the right has a negative width.
+                shown.firstLeft = PANGO_PIXELS(std::min(first.x, first.x + first.width));
+                shown.firstRight = PANGO_PIXELS(std::max(first.x, first.x + first.width));
+                shown.lastLeft = PANGO_PIXELS(std::min(last.x, last.x + last.width));
+                shown.lastRight = PANGO_PIXELS(std::max(last.x, last.x + last.width));
+                shown.lineLeft = logical.x;
+                shown.lineRight = logical.x + logical.width;
+                shown.lastLineLeft = lastLogical.x;
+                shown.lastLineRight = lastLogical.x + lastLogical.width;
+                shown.read = true;
+                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+                break;
+            }
+            g_list_free(labels);
+        }
+        g_list_free(windows);
+    });
+    reader.Start(20);
+    {
+        AllowRealDialogs realDialog;
+        Calculate(wxString::FromUTF8(path), "MD5");
+        ASSERT_TRUE(WaitFor([&] { return shown.read; }));
+    }
+    reader.Stop();
+    EXPECT_EQ(shown.text, expected);
+    EXPECT_EQ(shown.rightToLeft, arabic);
+    std::printf("opening quote from %d to %d, full stop from %d to %d, line from %d to %d\n", shown.firstLeft,
+                shown.firstRight, shown.lastLeft, shown.lastRight, shown.lineLeft, shown.lineRight);
+    if (arabic)
+    {
+        // Read from the right: the sentence begins at the right end, its full stop ends it at the left.
+        EXPECT_GE(shown.firstRight, shown.lineRight - 1);
+        EXPECT_LE(shown.lastLeft, shown.lastLineLeft + 1);
+    }
+    else
+    {
+        EXPECT_LE(shown.firstLeft, shown.lineLeft + 1);
+        EXPECT_GE(shown.lastRight, shown.lastLineRight - 1);
+    }
+#else
+    wxString message, caption;
+    SetPath(wxString::FromUTF8(path));
+    WorkerEventLog log(Panel());
+    wxTEST_DIALOG(
+        {
+            Click(Controls().calculate);
+            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }));
+        },
+        ReadMessage(&message, &caption));
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(caption, Expected("Cannot calculate"));
+#endif
 }
 } // namespace

@@ -3,16 +3,29 @@
 
 #include "worker/SequentialFile.h"
 
-#include <wx/file.h>
+#include "worker/ToolkitTexts.h"
 
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include <cerrno>
 #include <fcntl.h>
 
 bool OpenSequential(wxFile& file, const wxString& path)
 {
-    if (!file.Open(path, wxFile::read))
+    // Opened here rather than by the toolkit's file class, whose message would put the path in
+    // without isolating it.
+    const int fd = wxOpen(path, O_RDONLY | O_CLOEXEC, 0);
+    if (fd == -1)
+    {
+        const int code = errno; // before the message is made
+        wxLogSysError(code, "%s", ToolkitTexts::CannotOpen(path));
         return false;
+    }
+    file.Attach(fd);
     // Only advice: a system that ignores it reads the file just the same.
-    posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 

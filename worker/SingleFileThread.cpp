@@ -5,6 +5,7 @@
 #include "worker/Digest.h"
 #include "worker/SequentialFile.h"
 #include "worker/TestProbe.h"
+#include "worker/ToolkitTexts.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -147,7 +148,7 @@ ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::si
         if ((m_stopped = IsCancelledRead(code) || TestDestroy()))
             return wxInvalidOffset;
         // The toolkit's own words for a failed read.
-        wxLogSysError(code, _("can't read from file descriptor %d"), file.fd());
+        wxLogSysError(code, "%s", ToolkitTexts::CannotRead(file.fd()));
         return wxInvalidOffset;
     }
     return static_cast<ssize_t>(filled);
