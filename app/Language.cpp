@@ -1,6 +1,7 @@
 #include "app/Language.h"
 
 #include "app/PlatformLanguage.h"
+#include "worker/SystemTexts.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -68,7 +69,7 @@ void SetUpLanguage()
     // The toolkit's own choice would differ from gettext's: it prefers the locale to the
     // LANGUAGE list and falls back to another region of the same language (zh_TW to zh_CN).
     const wxString language = ChooseLanguage(PreferredLanguages(), translations->GetAvailableTranslations("korvelin"));
-    UseForPlatformTexts(language);
+    UseLanguageForSystemTexts(language);
     if (language == kEnglish)
     {
         translations->SetLanguage(wxLANGUAGE_ENGLISH_US);

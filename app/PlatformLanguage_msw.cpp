@@ -1,24 +1,21 @@
-// Windows: the user's preferred UI languages, in their order ("de-DE", "zh-TW").
+// Windows: the user's preferred UI languages, in their order ("de-DE", "zh-TW"). Asked for here
+// rather than through the toolkit, which finds none where Windows reports a version before 10
+// (as Wine does).
 
 #include "app/PlatformLanguage.h"
-
-#include <wx/uilocale.h>
 
 #include <windows.h>
 
 std::vector<wxString> PreferredLanguages()
 {
-    const wxVector<wxString> preferred = wxUILocale::GetPreferredUILanguages();
-    return std::vector<wxString>(preferred.begin(), preferred.end());
-}
-
-void UseForPlatformTexts(const wxString& language)
-{
-    // The system's messages (FormatMessage) follow the process's preferred UI languages, in
-    // every thread, the worker's among them.
-    wxString name = language == "en" ? wxString("en-US") : language;
-    name.Replace("_", "-");
-    const std::wstring list = name.ToStdWstring() + L'\0';
-    ULONG count = 0;
-    ::SetProcessPreferredUILanguages(MUI_LANGUAGE_NAME, list.c_str(), &count);
+    ULONG count = 0, size = 0;
+    if (!::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size))
+        return {};
+    std::vector<wchar_t> names(size);
+    if (!::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
+        return {};
+    std::vector<wxString> languages;
+    for (const wchar_t* name = names.data(); *name != L'\0'; name += wcslen(name) + 1)
+        languages.emplace_back(name);
+    return languages;
 }

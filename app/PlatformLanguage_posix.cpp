@@ -27,10 +27,3 @@ std::vector<wxString> PreferredLanguages()
     }
     return languages;
 }
-
-void UseForPlatformTexts(const wxString& language)
-{
-    // The C library and GTK read LANGUAGE at every lookup and take it before the locale; "en"
-    // has no catalog anywhere, so it gives their untranslated English.
-    setenv("LANGUAGE", language.utf8_str(), 1);
-}

@@ -57,7 +57,7 @@ korvelin_install_deps() {
 # catalog for, English, and those of the language tests (another region of a language, a
 # language that Korvelin has no catalog for). Generates those that are missing.
 KORVELIN_TEST_LOCALES="ar_EG.UTF-8 ca_ES.UTF-8 cs_CZ.UTF-8 da_DK.UTF-8 de_AT.UTF-8 de_DE.UTF-8 el_GR.UTF-8
-en_US.UTF-8 es_ES.UTF-8 fi_FI.UTF-8 fr_FR.UTF-8 hu_HU.UTF-8 id_ID.UTF-8 it_IT.UTF-8 ja_JP.UTF-8 ko_KR.UTF-8
+en_US.UTF-8 es_ES.UTF-8 fi_FI.UTF-8 fr_FR.UTF-8 he_IL.UTF-8 hu_HU.UTF-8 id_ID.UTF-8 it_IT.UTF-8 ja_JP.UTF-8 ko_KR.UTF-8
 nb_NO.UTF-8 nl_NL.UTF-8 pl_PL.UTF-8 pt_BR.UTF-8 pt_PT.UTF-8 ru_RU.UTF-8 sl_SI.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8
 uk_UA.UTF-8 zh_CN.UTF-8 zh_HK.UTF-8 zh_TW.UTF-8"
 korvelin_generate_locales() {

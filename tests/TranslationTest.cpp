@@ -242,8 +242,8 @@ TEST_F(TranslationTest, EveryTextIsTheCatalogsNoneIsCutOffAndTheDigestIsTheSame)
 // to right.
 TEST_F(TranslationTest, ARightToLeftLanguageMirrorsTheWindow)
 {
-    if (m_language != "ar")
-        GTEST_SKIP() << "for the right-to-left language";
+    if (m_language != "ar" && m_language != "he")
+        GTEST_SKIP() << "for the right-to-left languages";
     const PanelControls& c = Controls();
     EXPECT_EQ(Frame()->GetLayoutDirection(), wxLayout_RightToLeft);
     const auto left = [](wxWindow* w) { return PlacedOnScreen(w).GetLeft(); };
@@ -329,9 +329,9 @@ TEST_F(TranslationTest, TheLogBoxAndTheSystemsReasonSpeakTheWindowsLanguage)
     {
         EXPECT_EQ(message, opening + wxString::Format(reasonFormat, 2L, kNoSuchFileGerman));
     }
-    else if (m_language != "ar")
+    else if (m_language != "ar" && m_language != "he")
     {
-        // The C library has no Arabic messages; every other language has its own.
+        // The C library has no Arabic or Hebrew messages; every other language has its own.
         EXPECT_EQ(reason.Find(kNoSuchFile), wxNOT_FOUND) << "the system's reason is in English: " << message.utf8_str().data();
     }
 }
@@ -344,10 +344,15 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     if (m_language != "ar" && m_language != "en")
         GTEST_SKIP() << "checked in Arabic and in English";
     const bool arabic = m_language == "ar";
-    const std::string path = MakeFile(arabic ? "holiday-photos.tar" : "\xd8\xb5\xd9\x88\xd8\xb1.tar", 0);
+    // Made through the toolkit, which gives Windows the name in UTF-16.
+    const wxString path = wxString::FromUTF8(TempPath(arabic ? "holiday-photos.tar" : "\xd8\xb5\xd9\x88\xd8\xb1.tar"));
+    {
+        wxFile empty;
+        ASSERT_TRUE(empty.Create(path));
+    }
     const wxString expected = wxString(arabic ? wchar_t(0x200F) : wchar_t(0x200E)) +
                               wxString::Format(Expected("\"%s\" is empty, so there is nothing to calculate."),
-                                               wxString(wchar_t(0x2068)) + Platform::DisplayName(wxString::FromUTF8(path)) +
+                                               wxString(wchar_t(0x2068)) + Platform::DisplayName(path) +
                                                    wxString(wchar_t(0x2069)));
 #ifdef __WXGTK__
     // Shown for real, and read from GTK's own label once it is on the screen.
@@ -409,7 +414,7 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     reader.Start(20);
     {
         AllowRealDialogs realDialog;
-        Calculate(wxString::FromUTF8(path), "MD5");
+        Calculate(path, "MD5");
         ASSERT_TRUE(WaitFor([&] { return shown.read; }));
     }
     reader.Stop();
@@ -430,7 +435,7 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     }
 #else
     wxString message, caption;
-    SetPath(wxString::FromUTF8(path));
+    SetPath(path);
     WorkerEventLog log(Panel());
     wxTEST_DIALOG(
         {

@@ -7,6 +7,7 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "worker/SingleFileThread.h"
+#include "worker/UserText.h"
 #include "worker/WorkerFailure.h"
 
 #include <wx/app.h>
@@ -310,7 +311,7 @@ TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
     ASSERT_EQ(logged.size(), 1u);
     const wxString text = logged[0].text;
     std::printf("the user read: %s\n", text.utf8_str().data());
-    EXPECT_TRUE(text.StartsWith("can't open file '" + wxString(path) + "'")) << text;
+    EXPECT_TRUE(text.StartsWith(WithUserText("can't open file '%s'", wxString(path)))) << text;
     EXPECT_NE(text.find(wxString::Format("(error %d: ", ERROR_SHARING_VIOLATION)), wxString::npos) << text;
     EXPECT_NE(text.find(wxSysErrorMsgStr(ERROR_SHARING_VIOLATION)), wxString::npos) << text;
 

@@ -5,10 +5,10 @@
 
 #include "worker/SequentialFile.h"
 
+#include "worker/SystemTexts.h"
 #include "worker/ToolkitTexts.h"
 
 #include <wx/file.h>
-#include <wx/log.h>
 #include <wx/thread.h>
 
 #include <fcntl.h>
@@ -24,7 +24,7 @@ bool OpenSequential(wxFile& file, const wxString& path)
         // The toolkit's own words, as its file class logs them for a failed open, with the
         // system's reason (a sharing violation when another program holds the file).
         const DWORD code = ::GetLastError(); // before the message is made
-        wxLogSysError(code, "%s", ToolkitTexts::CannotOpen(path));
+        LogSystemError(code, ToolkitTexts::CannotOpen(path));
         return false;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -32,7 +32,7 @@ bool OpenSequential(wxFile& file, const wxString& path)
     {
         const DWORD code = ::GetLastError();
         ::CloseHandle(handle);
-        wxLogSysError(code, "%s", ToolkitTexts::CannotOpen(path));
+        LogSystemError(code, ToolkitTexts::CannotOpen(path));
         return false;
     }
     file.Attach(fd);

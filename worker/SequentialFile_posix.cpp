@@ -3,11 +3,11 @@
 
 #include "worker/SequentialFile.h"
 
+#include "worker/SystemTexts.h"
 #include "worker/ToolkitTexts.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
-#include <wx/log.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,7 +20,7 @@ bool OpenSequential(wxFile& file, const wxString& path)
     if (fd == -1)
     {
         const int code = errno; // before the message is made
-        wxLogSysError(code, "%s", ToolkitTexts::CannotOpen(path));
+        LogSystemError(static_cast<unsigned long>(code), ToolkitTexts::CannotOpen(path));
         return false;
     }
     file.Attach(fd);

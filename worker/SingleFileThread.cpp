@@ -4,6 +4,7 @@
 #include "panel/SingleFilePanel.h"
 #include "worker/Digest.h"
 #include "worker/SequentialFile.h"
+#include "worker/SystemTexts.h"
 #include "worker/TestProbe.h"
 #include "worker/ToolkitTexts.h"
 
@@ -148,7 +149,7 @@ ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::si
         if ((m_stopped = IsCancelledRead(code) || TestDestroy()))
             return wxInvalidOffset;
         // The toolkit's own words for a failed read.
-        wxLogSysError(code, "%s", ToolkitTexts::CannotRead(file.fd()));
+        LogSystemError(code, ToolkitTexts::CannotRead(file.fd()));
         return wxInvalidOffset;
     }
     return static_cast<ssize_t>(filled);
