@@ -27,7 +27,9 @@ namespace
 constexpr int LONGEST_DIGEST_DIGITS = 40;
 
 // The width that the box needs to show the longest digest whole, in its own font and with its
-// own margins: longer labels in other languages must not take it away.
+// own margins: longer labels in other languages must not take it away. Windows' edit control
+// scrolls text that leaves no room for the caret after it, by a whole digit.
+constexpr int CARET_ROOM_DIP = 2;
 int WholeDigestWidth(const wxTextCtrl* box)
 {
     wxChar widest = '0';
@@ -41,7 +43,8 @@ int WholeDigestWidth(const wxTextCtrl* box)
             widestWidth = width;
         }
     }
-    return box->GetSizeFromTextSize(box->GetTextExtent(wxString(widest, LONGEST_DIGEST_DIGITS)).x).x;
+    const int text = box->GetTextExtent(wxString(widest, LONGEST_DIGEST_DIGITS)).x + box->FromDIP(CARET_ROOM_DIP);
+    return box->GetSizeFromTextSize(text).x;
 }
 } // namespace
 

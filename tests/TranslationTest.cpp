@@ -16,6 +16,7 @@
 #include <wx/file.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -291,6 +292,17 @@ const wxString kNoSuchFile = "File not found.";
 const wxString kNoSuchFileGerman = "Datei nicht gefunden.";
 #endif
 
+// The languages that the system has no error messages in, where its reason stays English: the
+// C library has no Arabic or Hebrew catalog, and Wine has no Greek, Hebrew or Indonesian messages.
+bool SystemLacksMessagesIn(const std::string& language)
+{
+#ifdef __WXGTK__
+    return language == "ar" || language == "he";
+#else
+    return language == "el" || language == "he" || language == "id";
+#endif
+}
+
 // The toolkit's log box speaks the window's language, and so does the system's reason in it:
 // the whole text is what the window's catalog makes, the path isolated in it, and the reason is
 // the system's in that language (in English where the window is English, whatever the locale).
@@ -329,9 +341,8 @@ TEST_F(TranslationTest, TheLogBoxAndTheSystemsReasonSpeakTheWindowsLanguage)
     {
         EXPECT_EQ(message, opening + wxString::Format(reasonFormat, 2L, kNoSuchFileGerman));
     }
-    else if (m_language != "ar" && m_language != "he")
+    else if (!SystemLacksMessagesIn(m_language))
     {
-        // The C library has no Arabic or Hebrew messages; every other language has its own.
         EXPECT_EQ(reason.Find(kNoSuchFile), wxNOT_FOUND) << "the system's reason is in English: " << message.utf8_str().data();
     }
 }
@@ -348,7 +359,14 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     const wxString path = wxString::FromUTF8(TempPath(arabic ? "holiday-photos.tar" : "\xd8\xb5\xd9\x88\xd8\xb1.tar"));
     {
         wxFile empty;
+#ifdef __WXMSW__
+        // Wine writes a name in the Unix locale's code set, which in "C" has no Arabic letters.
+        wxLogNull wineCannotNameIt;
+        if (!empty.Create(path))
+            GTEST_SKIP() << "no Arabic file name in this locale under Wine";
+#else
         ASSERT_TRUE(empty.Create(path));
+#endif
     }
     const wxString expected = wxString(arabic ? wchar_t(0x200F) : wchar_t(0x200E)) +
                               wxString::Format(Expected("\"%s\" is empty, so there is nothing to calculate."),

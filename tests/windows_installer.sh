@@ -3,8 +3,8 @@
 # under Program Files with a Start-menu shortcut, an uninstaller and the Add/Remove Programs
 # entry; the uninstaller, run silently, takes all of it away again. Installed into a folder that
 # holds another program's files, it makes a folder of its own there and leaves theirs alone,
-# and an update goes where the installation is. It runs in a Wine prefix of its own, so that
-# nothing else was installed there before.
+# and an update goes where the installation is; it speaks the language of the user's Windows.
+# It runs in a Wine prefix of its own, so that nothing else was installed there before.
 set -u
 . "$(dirname "$0")/window.sh"
 installer="$1"
@@ -77,5 +77,32 @@ check "the uninstaller took Korvelin's folder away" [ ! -e "$tools/Korvelin" ]
 check "and left the other program's files" \
     [ "$(cat "$tools/LICENSE.txt" "$tools/uninstall.exe" 2>/dev/null | sha256sum)" = "$theirs" ]
 check "the entry is gone again" [ -z "$(wine reg query "$key" /reg:64 2>/dev/null | tr -d '\r' | grep DisplayName)" ]
+
+# The installer speaks the language of the user's Windows, chosen as korvelin.exe chooses it:
+# the caption of its window, read from the X server, is the one of Debian's NSIS language file
+# for that language. A region takes its language's translation, but no other region's.
+version=$(basename "$installer" | sed -n 's/^korvelin-\(.*\)-setup\.exe$/\1/p')
+nlf="/usr/share/nsis/Contrib/Language files"
+for case in en_US.UTF-8:English de_DE.UTF-8:German de_AT.UTF-8:German ar_EG.UTF-8:Arabic zh_TW.UTF-8:TradChinese \
+    zh_HK.UTF-8:English zh_CN.UTF-8:SimpChinese pt_BR.UTF-8:PortugueseBR pt_PT.UTF-8:English nb_NO.UTF-8:English; do
+    locale=${case%%:*}
+    language=${case#*:}
+    caption=$(sed -n '/^# \^SetupCaption/{n;p;q}' "$nlf/$language.nlf" | tr -d '\r' | sed "s/\$(^Name)/Korvelin $version/")
+    LANG=$locale LC_ALL= LC_MESSAGES= LANGUAGE= wine "$installer" &
+    shown=""
+    tries=0
+    while [ $tries -lt 300 ]; do
+        # The installer puts a space after its caption.
+        shown=$(xdotool search --name Korvelin getwindowname %@ 2>/dev/null | head -n 1 | sed "s/ *$//")
+        [ -n "$shown" ] && break
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    echo "$locale: \"$shown\""
+    check "$locale: the installer in $language (\"$caption\")" [ "$shown" = "$caption" ]
+    wineserver -k 2>/dev/null
+    wait
+done
+
 wineserver -k 2>/dev/null
 finish
