@@ -7,7 +7,6 @@
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
-#include <wx/arrstr.h>
 #include <wx/uilocale.h>
 
 #ifdef __WXGTK__
@@ -19,35 +18,6 @@ namespace
 wxLayoutDirection g_direction = wxLayout_LeftToRight;
 
 constexpr char kEnglish[] = "en";
-
-// The catalog for the first of the user's languages that Korvelin has one for, tried as gettext
-// tries a name (language_REGION.codeset@modifier): with and without its modifier, first with
-// its region and then without it. English, which has no catalog, is the program's own texts.
-wxString ChooseLanguage(const std::vector<wxString>& preferred, const wxArrayString& catalogs)
-{
-    for (wxString name : preferred)
-    {
-        name.Replace("-", "_"); // Windows writes "pt-BR"
-        wxString modifier;
-        if (name.Find('@') != wxNOT_FOUND)
-        {
-            modifier = "@" + name.AfterFirst('@');
-            name = name.BeforeFirst('@');
-        }
-        name = name.BeforeFirst('.');
-        const wxString language = name.BeforeFirst('_').Lower();
-        if (language == kEnglish || language == "c" || language == "posix")
-            return kEnglish;
-        const wxString region = name.Contains("_") ? "_" + name.AfterFirst('_').Upper() : wxString();
-        for (const wxString& candidate : {language + region + modifier, language + region, language + modifier, language})
-        {
-            // Windows gives the names of resources in upper case.
-            if (catalogs.Index(candidate, false) != wxNOT_FOUND)
-                return candidate;
-        }
-    }
-    return kEnglish;
-}
 } // namespace
 
 void SetUpLanguage()
@@ -68,7 +38,7 @@ void SetUpLanguage()
 #endif
     // The toolkit's own choice would differ from gettext's: it prefers the locale to the
     // LANGUAGE list and falls back to another region of the same language (zh_TW to zh_CN).
-    const wxString language = ChooseLanguage(PreferredLanguages(), translations->GetAvailableTranslations("korvelin"));
+    const wxString language = ChooseLanguage(translations->GetAvailableTranslations("korvelin"));
     UseLanguageForSystemTexts(language);
     if (language == kEnglish)
     {

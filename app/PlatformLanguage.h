@@ -1,11 +1,9 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include <vector>
-
-// Where the platform keeps the user's choice of language.
-
-// The user's languages in order of preference, as the platform names them ("de_AT.UTF-8",
-// "pt-BR"); empty where the platform asks for its untranslated texts (the "C" locale).
-std::vector<wxString> PreferredLanguages();
+// The catalog that the user's settings choose, by the platform's own rules: a name of
+// `catalogs` (those Korvelin has, such as "de" or "zh_TW"), or "en" for Korvelin's untranslated
+// texts. A region falls back only to its own language (de_AT to de, never zh_TW to zh_CN).
+wxString ChooseLanguage(const wxArrayString& catalogs);
