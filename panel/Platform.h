@@ -21,6 +21,10 @@ void SetLabelFor(wxStaticText* label, wxWindow* control);
 // Sends what the program has asked of the window system so far, so that a window hidden now
 // disappears from the screen even if the event loop does not run for a while.
 void FlushWindowSystem();
+// Opens the web address in the user's browser, which gets the environment that Korvelin was
+// started with. False where that was not possible: the toolkit's own way is then left to try it
+// and to say what went wrong.
+bool OpenInBrowser(const wxString& url);
 // Ends the process at once with exit code 0, from any thread: no clean-up of the toolkit or of
 // the C++ runtime runs, since another thread may still be using either.
 [[noreturn]] void EndProcessNow();

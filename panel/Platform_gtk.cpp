@@ -3,6 +3,8 @@
 
 #include "panel/Platform.h"
 
+#include "worker/SystemTexts.h"
+
 #include <wx/filedlg.h>
 #include <wx/stattext.h>
 
@@ -42,6 +44,34 @@ void SetLabelFor(wxStaticText* label, wxWindow* control)
 void FlushWindowSystem()
 {
     gdk_display_flush(gdk_display_get_default());
+}
+
+bool OpenInBrowser(const wxString& url)
+{
+    // The toolkit's way (gtk_show_uri(), then xdg-open) hands the browser Korvelin's own
+    // environment, LANGUAGE included: a launch context gives it the user's.
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
+    GAppLaunchContext* launch = G_APP_LAUNCH_CONTEXT(context);
+    for (const auto& [name, value] : EnvironmentAtStart())
+    {
+        if (value)
+            g_app_launch_context_setenv(launch, name.c_str(), value->c_str());
+        else
+            g_app_launch_context_unsetenv(launch, name.c_str());
+    }
+    const wxCharBuffer address = url.utf8_str();
+    bool opened = g_app_info_launch_default_for_uri(address.data(), launch, nullptr);
+    if (!opened)
+    {
+        // No handler that GIO knows of: xdg-open asks the desktop's own tools.
+        gchar** environment = g_app_launch_context_get_environment(launch);
+        gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(address.data()), nullptr};
+        opened = g_spawn_async(nullptr, argv, environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr);
+        g_strfreev(environment);
+    }
+    g_object_unref(context);
+    return opened;
 }
 
 void EndProcessNow()

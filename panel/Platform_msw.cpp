@@ -23,6 +23,11 @@ void SetLabelFor(wxStaticText*, wxWindow*) {}
 
 void FlushWindowSystem() {}
 
+bool OpenInBrowser(const wxString&)
+{
+    return false; // Korvelin changes no variable of its environment on Windows
+}
+
 void EndProcessNow()
 {
     // Not ExitProcess(): it would run every library's detach code beside a worker that may hold

@@ -6,6 +6,7 @@
 #include "panel/Platform.h"
 #include "panel/Texts.h"
 #include "worker/SingleFileThread.h"
+#include "worker/UserText.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -57,6 +58,7 @@ wxBEGIN_EVENT_TABLE(SingleFilePanel, wxPanel)
     EVT_THREAD(ID_WORKER_FAILED, SingleFilePanel::OnWorkerFailed)
     EVT_COMBOBOX(ID_HASH_TYPE, SingleFilePanel::OnHashTypeChosen)
     EVT_TIMER(ID_GAUGE_TIMER, SingleFilePanel::OnGaugeTimer)
+    EVT_HYPERLINK(wxID_ANY, SingleFilePanel::OnLink)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -157,7 +159,7 @@ bool SingleFilePanel::ChooseFile(const wxString& path)
         return true;
     m_filePath = path;
     m_filePathText->Clear();
-    m_filePathText->AppendText(Platform::DisplayName(path));
+    m_filePathText->AppendText(ShownName(path));
     OnChoiceChanged();
     return true;
 }
@@ -173,6 +175,12 @@ void SingleFilePanel::OnChoiceChanged()
     // worker's result is checked against the choice when it arrives.
     if (!m_running && CurrentChoice() != m_shown)
         ShowIdle(wxEmptyString, false, 0);
+}
+
+void SingleFilePanel::OnLink(wxHyperlinkEvent& event)
+{
+    if (!Platform::OpenInBrowser(event.GetURL()))
+        event.Skip();
 }
 
 void SingleFilePanel::OnBrowse(wxCommandEvent&)
@@ -341,8 +349,7 @@ void SingleFilePanel::OnWorkerFailed(wxThreadEvent& event)
     const bool focusLost = FocusLost();
     ShowIdle(wxEmptyString, false, 0);
     KeepFocusIn(m_calculateButton, focusLost);
-    const wxString message = Texts::FailureMessage(static_cast<WorkerFailure>(event.GetInt()),
-                                                   Platform::DisplayName(event.GetString()));
+    const wxString message = Texts::FailureMessage(static_cast<WorkerFailure>(event.GetInt()), event.GetString());
     if (!message.empty())
         wxMessageBox(message, Texts::FailureCaption(), wxOK | wxICON_EXCLAMATION, this);
 }

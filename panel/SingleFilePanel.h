@@ -10,6 +10,7 @@ class wxCloseEvent;
 class wxComboBox;
 class wxCommandEvent;
 class wxGauge;
+class wxHyperlinkEvent;
 class wxTextCtrl;
 class wxThreadEvent;
 class wxWindow;
@@ -43,6 +44,7 @@ protected:
     virtual void OnThreadUpdate(wxThreadEvent& event);
     virtual void OnWorkerFailed(wxThreadEvent& event);
     virtual void OnHashTypeChosen(wxCommandEvent& event);
+    virtual void OnLink(wxHyperlinkEvent& event);
 
 private:
     friend class SingleFileThread; // counts itself in m_liveWorkers and clears m_worker

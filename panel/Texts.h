@@ -41,21 +41,21 @@ inline wxString CopyFailed() { return _("Copy result failed!"); }
 inline wxString FailureCaption() { return _("Cannot calculate"); }
 inline wxString NoThread() { return _("The calculation could not be started: the system refused to create a new thread."); }
 
-// The message for a worker's failure, or an empty text when the toolkit has told the user.
-inline wxString FailureMessage(WorkerFailure failure, const wxString& shownPath)
+// The message for a worker's failure with the file at the path, or an empty text when the
+// toolkit has told the user.
+inline wxString FailureMessage(WorkerFailure failure, const wxString& path)
 {
     switch (failure)
     {
     case WorkerFailure::NotARegularFile:
         // TRANSLATORS: %s is the path of a folder, a pipe or a device.
-        return WithUserText(_("\"%s\" is not a regular file, so it has no digest."), shownPath);
+        return WithName(_("\"%s\" is not a regular file, so it has no digest."), path);
     case WorkerFailure::Empty:
         // TRANSLATORS: %s is the path of the file.
-        return WithUserText(_("\"%s\" is empty, so there is nothing to calculate."), shownPath);
+        return WithName(_("\"%s\" is empty, so there is nothing to calculate."), path);
     case WorkerFailure::Changed:
         // TRANSLATORS: %s is the path of the file; "Calculate" is the button.
-        return WithUserText(_("\"%s\" changed while it was being read. Calculate again once it has been written."),
-                            shownPath);
+        return WithName(_("\"%s\" changed while it was being read. Calculate again once it has been written."), path);
     case WorkerFailure::ReportedByToolkit:
         break;
     }

@@ -348,6 +348,27 @@ TEST_F(ShimTest, AReadThatFailsAfterTheCloseIsNotReported)
         EXPECT_NE(event.id, ID_WORKER_FAILED);
 }
 
+#ifdef __WXGTK__
+// The same for an open that hangs and then fails (a share that gave up before it answered): the
+// failure comes after the close and is not reported, neither in a box nor in the log.
+TEST_F(ShimTest, AnOpenThatFailsAfterTheCloseIsNotReported)
+{
+    std::string path;
+    ASSERT_TRUE(FaultyFile("not-opened", READ_BLOCK_SIZE, "open-stall-eio:1500", path));
+    SetPath(path);
+    WorkerEventLog log(Panel());
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".opening"); }));
+    Frame()->Close();
+    ASSERT_TRUE(WaitFor([this] { return FrameGone(); }, 10s));
+    // The close waited for the worker, whose open has failed by now; what a thread logs reaches
+    // the log target when the main thread flushes the log.
+    wxLog::FlushActive();
+    EXPECT_TRUE(TakeLoggedMessages().empty()) << "the failed open was reported after the close";
+    EXPECT_TRUE(log.events.empty());
+}
+#endif
+
 // Run by stuck_read.sh, which watches from outside: a read that never returns (a share whose
 // server has gone) and a close. The window goes at once; the process ends by itself soon after,
 // with exit code 0, without waiting for the read. Writes KORVELIN_REPORT.closing just before

@@ -328,7 +328,7 @@ TEST_F(TranslationTest, TheLogBoxAndTheSystemsReasonSpeakTheWindowsLanguage)
     wxTheApp->SetAppDisplayName(appName);
 
     EXPECT_EQ(caption, wxString::Format(Expected("%s Error"), "Korvelin"));
-    const wxString opening = WithUserText(Expected("can't open file '%s'"), Platform::DisplayName(missing));
+    const wxString opening = WithName(Expected("can't open file '%s'"), missing);
     const wxString reasonFormat = Expected(" (error %ld: %s)");
     const wxString reasonStart = reasonFormat.BeforeFirst('%');
     ASSERT_TRUE(message.StartsWith(opening + reasonStart)) << message.utf8_str().data();

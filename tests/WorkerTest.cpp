@@ -7,6 +7,7 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "worker/SingleFileThread.h"
+#include "worker/TestProbe.h"
 #include "worker/UserText.h"
 #include "worker/WorkerFailure.h"
 
@@ -16,7 +17,9 @@
 #include <wx/textctrl.h>
 
 #ifdef __WXGTK__
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef __WXMSW__
 #include <wx/log.h>
@@ -29,6 +32,8 @@
 #include <cstdlib>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -123,6 +128,8 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     const std::string fifo = TempPath("fifo");
     const std::string empty = MakeFile("empty", 0);
     const std::string missing = TempPath("missing");
+    const std::string dangling = TempPath("dangling");
+    const std::string loop = TempPath("loop");
     // Large and sparse: read fast, but never to the end before the first event is handled.
     const std::string shrinking = MakeSparseFile("shrinking", 1LL << 30);
     const std::string growing = MakeSparseFile("growing", 1LL << 30);
@@ -134,6 +141,7 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         Change change;
         WorkerFailure failure;
         const char* reason; // empty: the toolkit reports it itself
+        std::string systemReason = {}; // what the system's words in that report are, where checked
     } cases[] = {
         {folder, [&] { ASSERT_TRUE(std::filesystem::create_directory(folder)); }, Change::None,
          WorkerFailure::NotARegularFile, "is not a regular file"},
@@ -143,6 +151,14 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
 #endif
         {empty, {}, Change::None, WorkerFailure::Empty, "is empty"},
         {missing, [] {}, Change::None, WorkerFailure::ReportedByToolkit, ""},
+#ifdef __WXGTK__
+        // A link is what it points to: where it points nowhere, the open tells why, as for a
+        // missing file.
+        {dangling, [&] { ASSERT_EQ(symlink(missing.c_str(), dangling.c_str()), 0); }, Change::None,
+         WorkerFailure::ReportedByToolkit, "", std::strerror(ENOENT)},
+        {loop, [&] { ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0); }, Change::None,
+         WorkerFailure::ReportedByToolkit, "", std::strerror(ELOOP)},
+#endif
         {shrinking, {}, Change::Truncate, WorkerFailure::Changed, "changed while it was being read"},
         {growing, {}, Change::Append, WorkerFailure::Changed, "changed while it was being read"},
     };
@@ -197,13 +213,151 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         if (*c.reason == '\0')
         {
             ASSERT_EQ(logged.size(), 1u) << "the toolkit's own message, once";
-            EXPECT_NE(logged[0].text.find(missing), wxString::npos) << logged[0].text;
+            EXPECT_NE(logged[0].text.find(c.path), wxString::npos) << logged[0].text;
+            EXPECT_NE(logged[0].text.find(c.systemReason), wxString::npos) << logged[0].text;
         }
         else
         {
             EXPECT_TRUE(logged.empty());
         }
     }
+}
+
+// When the file's contents were last read, to the file system's finest step.
+long long AccessTime(const std::string& path)
+{
+#ifdef __WXMSW__
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(wxString(path).wc_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.ftLastAccessTime.dwHighDateTime) << 32) | data.ftLastAccessTime.dwLowDateTime;
+#else
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_atim.tv_sec) * 1000000000LL + info.st_atim.tv_nsec;
+#endif
+}
+
+// Makes the file last written and last read that long ago.
+bool SetTimesAgo(const std::string& path, std::chrono::hours ago)
+{
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch() - ago)
+                                  .count();
+#ifdef __WXMSW__
+    const HANDLE file = ::CreateFileW(wxString(path).wc_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // In 100 ns steps since 1601.
+    const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ULL) * 10000000ULL;
+    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const bool set = ::SetFileTime(file, nullptr, &time, &time) != 0;
+    ::CloseHandle(file);
+    return set;
+#else
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+#endif
+}
+
+// Another program writes to the file while the worker is in the middle of it, as a download
+// that is filled in piece by piece or a disk image in use is written: what was read is neither
+// the old file nor the new one, so there is no digest, even where the length stays the same.
+// A program that only reads the file meanwhile changes nothing. The worker is held before one
+// of its reads while the other program acts.
+TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
+{
+    enum class Other { Nothing, Rewrites, Reads };
+    const struct
+    {
+        Other other;
+        int readsBefore; // the worker's reads before it is held
+        const char* what;
+    } cases[] = {
+        {Other::Rewrites, 1, "another program rewrites it whole, at the same length, after the first block"},
+        {Other::Nothing, 1, "nobody touches it"},
+        // Before the worker's own first read, so that the other program's read is the one that
+        // moves the file's access time.
+        {Other::Reads, 0, "another program reads it"},
+    };
+    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakeFile(std::string("other-program-") + std::to_string(static_cast<int>(c.other)), size);
+        const std::string before = ReferenceDigest("SHA1", path);
+        // Written and read two days ago: a write now gives it another time of its last write, and
+        // a read another time of its last read, also where the system updates that only now and
+        // then (Linux's relatime).
+        ASSERT_TRUE(SetTimesAgo(path, std::chrono::hours(48)));
+        SetPath(path);
+        ChooseAlgorithm("SHA1");
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, c.readsBefore);
+        WorkerEventLog log(Panel());
+        bool actedWhileHeld = false;
+        const auto run = [&] {
+            Click(Controls().calculate);
+            ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
+            if (c.other == Other::Rewrites)
+            {
+                std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                ASSERT_TRUE(file.is_open());
+                const std::string other(static_cast<std::size_t>(size), 'K');
+                file.write(other.data(), static_cast<std::streamsize>(other.size()));
+                file.close();
+                ASSERT_FALSE(file.fail());
+            }
+            else if (c.other == Other::Reads)
+            {
+                const long long accessed = AccessTime(path);
+                std::ifstream file(path, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                ASSERT_EQ(bytes.size(), static_cast<std::size_t>(size));
+                file.close();
+                ASSERT_NE(AccessTime(path), accessed) << "the other program's read did not change the access time";
+            }
+            actedWhileHeld = WorkerProbeHolding(ProbePoint::BeforeReadingABlock) && !log.Finished();
+            ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+        };
+        if (c.other == Other::Rewrites)
+        {
+            wxTEST_DIALOG(run(), ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION,
+                                               Panel())
+                                     .Containing());
+        }
+        else
+        {
+            run();
+        }
+        ASSERT_TRUE(log.Finished());
+        EXPECT_TRUE(actedWhileHeld) << "the other program did not act while the worker was held";
+        EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(size));
+        const std::string after = ReferenceDigest("SHA1", path);
+        if (c.other == Other::Rewrites)
+        {
+            ASSERT_NE(after, before) << "the other program did not change the bytes";
+            std::printf("SHA-1 before the write %s, after it %s; Korvelin showed \"%s\" and %s\n", before.c_str(),
+                        after.c_str(), Controls().result->GetValue().utf8_str().data(),
+                        log.events.back().id == ID_WORKER_FAILED ? "reported the change" : "reported no change");
+            EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+            EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
+            for (const auto& e : log.events)
+                EXPECT_LT(e.value, 100) << "no digest of bytes that changed as they were read";
+            EXPECT_TRUE(Controls().result->IsEmpty());
+            EXPECT_FALSE(Controls().copy->IsEnabled());
+        }
+        else
+        {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(log.events.back().value, 100);
+            EXPECT_EQ(log.events.back().text, before);
+            EXPECT_EQ(Controls().result->GetValue(), before);
+        }
+    }
+    SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
 }
 
 TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
@@ -311,7 +465,7 @@ TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
     ASSERT_EQ(logged.size(), 1u);
     const wxString text = logged[0].text;
     std::printf("the user read: %s\n", text.utf8_str().data());
-    EXPECT_TRUE(text.StartsWith(WithUserText("can't open file '%s'", wxString(path)))) << text;
+    EXPECT_TRUE(text.StartsWith(WithName("can't open file '%s'", wxString(path)))) << text;
     EXPECT_NE(text.find(wxString::Format("(error %d: ", ERROR_SHARING_VIOLATION)), wxString::npos) << text;
     EXPECT_NE(text.find(wxSysErrorMsgStr(ERROR_SHARING_VIOLATION)), wxString::npos) << text;
 

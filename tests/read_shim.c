@@ -1,15 +1,20 @@
 /* A disk with faults, for one file: preloaded into the test program (LD_PRELOAD), it changes
- * what read() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
+ * what read() or open() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
  *   "stall:MS@N"  the N-th read of the file first waits MS milliseconds (a slow share); the
  *                 file PATH.stalling exists from the start of that wait
  *   "stall-eio:MS@N"  the same wait, after which that read fails with EIO (a share that
  *                 gave up)
  *   "eintr@N"     the N-th read fails once with EINTR (a signal arrived), then reads go on
  *   "eio@N"       the N-th and every later read fail with EIO (a bad sector)
+ *   "open-stall-eio:MS"  every open of the file waits MS milliseconds and then fails with EIO (a
+ *                 share that gave up before the file was opened); the file PATH.opening exists
+ *                 from the start of that wait
  * Reads are counted from the first read after the path was set. Other files read as usual. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +24,51 @@
 
 static char counted_path[PATH_MAX];
 static long reads;
+
+static void sleep_ms(long ms)
+{
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&wait, NULL);
+}
+
+/* Whether this open of the path is to fail, after the wait. */
+static int open_fails(const char *name)
+{
+    const char *path = getenv("KORVELIN_SHIM_PATH");
+    const char *mode = getenv("KORVELIN_SHIM_MODE");
+    long ms = 0;
+    if (!path || !mode || !*path || !name || strcmp(name, path) != 0 || sscanf(mode, "open-stall-eio:%ld", &ms) != 1)
+        return 0;
+    char marker[PATH_MAX + 16];
+    snprintf(marker, sizeof marker, "%s.opening", path);
+    FILE *opening = fopen(marker, "w");
+    if (opening)
+        fclose(opening);
+    sleep_ms(ms);
+    errno = EIO;
+    return 1;
+}
+
+/* The C library's own entries for open(), with or without large-file support. */
+#define SHIM_OPEN(name)                                                           \
+    int name(const char *path, int flags, ...)                                    \
+    {                                                                             \
+        static int (*real)(const char *, int, ...);                               \
+        if (!real)                                                                \
+            real = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, #name);      \
+        mode_t mode = 0;                                                          \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                      \
+            va_list arguments;                                                    \
+            va_start(arguments, flags);                                           \
+            mode = va_arg(arguments, mode_t);                                     \
+            va_end(arguments);                                                    \
+        }                                                                         \
+        if (open_fails(path))                                                     \
+            return -1;                                                            \
+        return real(path, flags, mode);                                           \
+    }
+SHIM_OPEN(open)
+SHIM_OPEN(open64)
 
 ssize_t read(int fd, void *buffer, size_t count)
 {
@@ -54,8 +104,7 @@ ssize_t read(int fd, void *buffer, size_t count)
             FILE *stalling = fopen(marker, "w");
             if (stalling)
                 fclose(stalling);
-            struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
-            nanosleep(&wait, NULL);
+            sleep_ms(ms);
             if (fails) {
                 errno = EIO;
                 return -1;

@@ -2,18 +2,43 @@
 
 #include <wx/string.h>
 
+#include <tuple>
+
 class wxFile;
 class wxThread;
 
 // Opens the file for reading once from its start to its end, and tells the system so where it
 // can be told, so that it reads ahead in large steps and does not keep what has been read.
-// Other programs may still write, rename or delete the file meanwhile.
-// When the file cannot be opened, logs the toolkit's own error and returns false.
-bool OpenSequential(wxFile& file, const wxString& path);
+// Other programs may still write, rename or delete the file meanwhile. When the file cannot be
+// opened, returns false with the system's error code.
+bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error);
 
-// Asks the system to end a read that the thread is blocked in, where the system can (a share
-// whose server has gone). Called from another thread; harmless when the thread is not reading.
+// What the system says of an open file: which file it is, its length and when its contents and
+// its attributes were last changed, to the finest step that the file system keeps. Any write
+// changes the last two, while a read changes none of it.
+struct FileState
+{
+    unsigned long long volume = 0;
+    unsigned long long id = 0;
+    long long length = -1;
+    long long written = 0; // the time of the last write
+    long long changed = 0; // the time of the last change of contents or attributes
+
+    bool operator==(const FileState& other) const
+    {
+        return std::tie(volume, id, length, written, changed) ==
+               std::tie(other.volume, other.id, other.length, other.written, other.changed);
+    }
+    bool operator!=(const FileState& other) const { return !(*this == other); }
+};
+// Takes the open file's state; false with the system's error code where the system cannot tell.
+bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error);
+
+// Asks the system to end an open or a read that the thread is blocked in, where the system can
+// (a share whose server has gone). Called from another thread; harmless when the thread is not
+// opening or reading.
 void CancelBlockedRead(wxThread& reader);
 
-// Whether a read failed with this system error code because CancelBlockedRead() ended it.
+// Whether an open or a read failed with this system error code because CancelBlockedRead()
+// ended it.
 bool IsCancelledRead(unsigned long code);

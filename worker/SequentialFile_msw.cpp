@@ -5,9 +5,6 @@
 
 #include "worker/SequentialFile.h"
 
-#include "worker/SystemTexts.h"
-#include "worker/ToolkitTexts.h"
-
 #include <wx/file.h>
 #include <wx/thread.h>
 
@@ -15,34 +12,51 @@
 #include <io.h>
 #include <windows.h>
 
-bool OpenSequential(wxFile& file, const wxString& path)
+bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
 {
     const HANDLE handle = ::CreateFileW(path.wc_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
     {
-        // The toolkit's own words, as its file class logs them for a failed open, with the
-        // system's reason (a sharing violation when another program holds the file).
-        const DWORD code = ::GetLastError(); // before the message is made
-        LogSystemError(code, ToolkitTexts::CannotOpen(path));
+        // A sharing violation when another program holds the file.
+        error = ::GetLastError();
         return false;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd == -1)
     {
-        const DWORD code = ::GetLastError();
+        error = ::GetLastError();
         ::CloseHandle(handle);
-        LogSystemError(code, ToolkitTexts::CannotOpen(path));
         return false;
     }
     file.Attach(fd);
     return true;
 }
 
+bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd()));
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO times;
+    if (!::GetFileInformationByHandle(handle, &info) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+    {
+        error = ::GetLastError();
+        return false;
+    }
+    const auto join = [](DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; };
+    state.volume = info.dwVolumeSerialNumber;
+    state.id = join(info.nFileIndexHigh, info.nFileIndexLow);
+    state.length = static_cast<long long>(join(info.nFileSizeHigh, info.nFileSizeLow));
+    state.written = times.LastWriteTime.QuadPart;
+    state.changed = times.ChangeTime.QuadPart;
+    return true;
+}
+
 void CancelBlockedRead(wxThread& reader)
 {
-    // Ends a synchronous ReadFile() that waits for a server that does not answer; the read
-    // then fails with ERROR_OPERATION_ABORTED.
+    // Ends a synchronous CreateFileW() or ReadFile() that waits for a server that does not
+    // answer; it then fails with ERROR_OPERATION_ABORTED.
     ::CancelSynchronousIo(static_cast<HANDLE>(reader.MSWGetHandle()));
 }
 

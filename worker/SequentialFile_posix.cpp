@@ -3,29 +3,48 @@
 
 #include "worker/SequentialFile.h"
 
-#include "worker/SystemTexts.h"
-#include "worker/ToolkitTexts.h"
-
 #include <wx/file.h>
 #include <wx/filefn.h>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
-bool OpenSequential(wxFile& file, const wxString& path)
+namespace
 {
-    // Opened here rather than by the toolkit's file class, whose message would put the path in
-    // without isolating it.
+long long Nanoseconds(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+} // namespace
+
+bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
+{
     const int fd = wxOpen(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd == -1)
     {
-        const int code = errno; // before the message is made
-        LogSystemError(static_cast<unsigned long>(code), ToolkitTexts::CannotOpen(path));
+        error = static_cast<unsigned long>(errno);
         return false;
     }
     file.Attach(fd);
     // Only advice: a system that ignores it reads the file just the same.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
+{
+    struct stat info;
+    if (fstat(file.fd(), &info) != 0)
+    {
+        error = static_cast<unsigned long>(errno);
+        return false;
+    }
+    state.volume = static_cast<unsigned long long>(info.st_dev);
+    state.id = static_cast<unsigned long long>(info.st_ino);
+    state.length = static_cast<long long>(info.st_size);
+    state.written = Nanoseconds(info.st_mtim);
+    state.changed = Nanoseconds(info.st_ctim);
     return true;
 }
 

@@ -61,16 +61,21 @@ wxThread::ExitCode SingleFileThread::Entry()
 
 bool SingleFileThread::Hash()
 {
-    // Opening a folder, a pipe or a device would fail, block or give no length.
-    if (!wxFileExists(m_filePath) && wxFileName::Exists(m_filePath, wxFILE_EXISTS_ANY))
+    // Opening a folder, a pipe or a device would fail, block or give no length. A symbolic link
+    // is what it points to; one that points nowhere is left to the open, which tells why.
+    if (!wxFileExists(m_filePath) && wxFileName::Exists(m_filePath, wxFILE_EXISTS_ANY & ~wxFILE_EXISTS_NO_FOLLOW))
         return Fail(WorkerFailure::NotARegularFile);
 
     wxFile file;
-    if (!OpenSequential(file, m_filePath))
-        return Fail(WorkerFailure::ReportedByToolkit);
-    const wxFileOffset fileLength = file.Length();
-    if (fileLength == wxInvalidOffset)
-        return Fail(WorkerFailure::ReportedByToolkit);
+    unsigned long error = 0;
+    if (!OpenSequential(file, m_filePath, error))
+        return FailWithSystemError(error, ToolkitTexts::CannotOpen(m_filePath));
+    // Taken again after the last byte: another program that wrote to the file meanwhile, even
+    // without changing its length, leaves a digest of neither its old bytes nor its new ones.
+    FileState atOpen;
+    if (!TakeFileState(file, atOpen, error))
+        return FailWithSystemError(error, ToolkitTexts::CannotRead(file.fd()));
+    const wxFileOffset fileLength = atOpen.length;
     if (fileLength == 0)
         return Fail(WorkerFailure::Empty);
 
@@ -81,8 +86,9 @@ bool SingleFileThread::Hash()
     m_stopped = TestDestroy();
     while (!m_stopped && bytesRead < fileLength)
     {
+        WorkerProbe(ProbePoint::BeforeReadingABlock);
         // Never more than the length taken at the start: reading exactly that much needs no
-        // extra read to see the end, and a file that grew is found by its length afterwards.
+        // extra read to see the end, and a file that grew is found by its state afterwards.
         const wxFileOffset left = fileLength - bytesRead;
         const ssize_t got = ReadBlock(file, buffer.get(), left < wxFileOffset{READ_BLOCK_SIZE}
                                                               ? static_cast<std::size_t>(left)
@@ -110,8 +116,11 @@ bool SingleFileThread::Hash()
     }
     if (m_stopped)
         return false; // nobody waits for a digest any more
-    if (file.Length() != fileLength)
-        return Fail(WorkerFailure::Changed); // it grew while being read
+    FileState atEnd;
+    if (!TakeFileState(file, atEnd, error))
+        return FailWithSystemError(error, ToolkitTexts::CannotRead(file.fd()));
+    if (atEnd != atOpen)
+        return Fail(WorkerFailure::Changed);
     file.Close();
 
     m_digest = wxString::FromAscii(digest.Finish().c_str());
@@ -144,12 +153,8 @@ ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::si
             wxMilliSleep(1);
             continue;
         }
-        // A read that the close cancelled, or one that failed after the close asked this worker
-        // to stop: the window is gone, and a message about it would appear on its own.
-        if ((m_stopped = IsCancelledRead(code) || TestDestroy()))
-            return wxInvalidOffset;
         // The toolkit's own words for a failed read.
-        LogSystemError(code, ToolkitTexts::CannotRead(file.fd()));
+        Report(code, ToolkitTexts::CannotRead(file.fd()));
         return wxInvalidOffset;
     }
     return static_cast<ssize_t>(filled);
@@ -164,6 +169,21 @@ bool SingleFileThread::Fail(WorkerFailure failure)
 {
     m_failure = failure;
     return false;
+}
+
+bool SingleFileThread::FailWithSystemError(unsigned long code, const wxString& message)
+{
+    Report(code, message);
+    return Fail(WorkerFailure::ReportedByToolkit);
+}
+
+void SingleFileThread::Report(unsigned long code, const wxString& message)
+{
+    // An open or a read that the close cancelled, or one that failed after the close asked this
+    // worker to stop: the window is gone, and a message about it would appear on its own and
+    // keep the process alive until someone answered it.
+    if (!(m_stopped = IsCancelledRead(code) || TestDestroy()))
+        LogSystemError(code, message);
 }
 
 void SingleFileThread::Post(int id, int value, const wxString& text)

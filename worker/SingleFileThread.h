@@ -18,8 +18,9 @@ constexpr std::size_t READ_BLOCK_SIZE = 64 * READ_CHUNK_SIZE;
 
 // Hashes the file chosen in a panel on a thread of its own and reports to that panel through
 // queued thread events: progress (0-99), completion (100 and the digest text) or failure. A
-// worker that is asked to stop posts nothing more. Detached: the toolkit deletes it when Entry returns, and its destructor empties the panel's
-// worker slot.
+// digest is only ever of bytes that did not change while they were read. A worker that is asked
+// to stop posts nothing more. Detached: the toolkit deletes it when Entry returns, and its
+// destructor empties the panel's worker slot.
 class SingleFileThread : public wxThread
 {
 public:
@@ -45,6 +46,10 @@ private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
     bool Fail(WorkerFailure failure);
+    // Fails with a system error that the user is told of in the system's words, unless a stop
+    // has been asked for.
+    bool FailWithSystemError(unsigned long code, const wxString& message);
+    void Report(unsigned long code, const wxString& message);
     // Fills the buffer with the next `size` bytes of the file, or with fewer where the file ends
     // first; retried when the system only interrupted a read. wxInvalidOffset on error or stop.
     ssize_t ReadBlock(wxFile& file, unsigned char* buffer, std::size_t size);

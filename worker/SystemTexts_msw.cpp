@@ -26,6 +26,11 @@ void UseLanguageForSystemTexts(const wxString& language)
     ::SetProcessPreferredUILanguages(MUI_LANGUAGE_NAME, list.c_str(), &count);
 }
 
+std::vector<std::pair<std::string, std::optional<std::string>>> EnvironmentAtStart()
+{
+    return {}; // the languages are the process's own, which programs it starts do not inherit
+}
+
 void LogSystemError(unsigned long code, const wxString& message)
 {
     wchar_t* text = nullptr;

@@ -2,9 +2,9 @@
 
 #ifdef KORVELIN_TEST_PROBES
 
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 // Marks a program that carries the hooks, so that a release can be checked to have none.
 extern const char kTestProbesMarker[];
@@ -14,38 +14,71 @@ namespace
 {
 struct Probe
 {
-    std::atomic<int> milliseconds{0};
-    std::atomic<int> times{0};
-    std::atomic<int> releases{0};
+    int milliseconds = 0;
+    int times = 0;
+    int skip = 0;
+    int releases = 0;
+    bool holding = false;
+    bool released = false;
 };
-Probe g_probes[2];
+std::mutex g_mutex;
+std::condition_variable g_changed;
+Probe g_probes[3];
+
+Probe& ProbeAt(ProbePoint point)
+{
+    return g_probes[static_cast<int>(point)];
+}
 } // namespace
 
-void SetWorkerProbe(ProbePoint point, int milliseconds, int times)
+void SetWorkerProbe(ProbePoint point, int milliseconds, int times, int skip)
 {
-    Probe& probe = g_probes[static_cast<int>(point)];
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Probe& probe = ProbeAt(point);
+    probe = Probe{};
     probe.milliseconds = milliseconds;
     probe.times = times;
-    probe.releases = 0;
+    probe.skip = skip;
 }
 
 int WorkerProbeReleases(ProbePoint point)
 {
-    return g_probes[static_cast<int>(point)].releases;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return ProbeAt(point).releases;
+}
+
+bool WorkerProbeHolding(ProbePoint point)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return ProbeAt(point).holding;
+}
+
+void ReleaseWorkerProbe(ProbePoint point)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        ProbeAt(point).released = true;
+    }
+    g_changed.notify_all();
 }
 
 void WorkerProbe(ProbePoint point)
 {
-    Probe& probe = g_probes[static_cast<int>(point)];
-    int left = probe.times.load();
-    while (left > 0 && !probe.times.compare_exchange_weak(left, left - 1))
+    std::unique_lock<std::mutex> lock(g_mutex);
+    Probe& probe = ProbeAt(point);
+    if (probe.skip > 0)
     {
+        --probe.skip;
+        return;
     }
-    if (left > 0)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(probe.milliseconds.load()));
-        ++probe.releases;
-    }
+    if (probe.times <= 0)
+        return;
+    --probe.times;
+    probe.holding = true;
+    probe.released = false;
+    g_changed.wait_for(lock, std::chrono::milliseconds(probe.milliseconds), [&probe] { return probe.released; });
+    probe.holding = false;
+    ++probe.releases;
 }
 
 #endif

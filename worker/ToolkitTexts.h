@@ -13,7 +13,7 @@ namespace ToolkitTexts
 {
 // TRANSLATORS: the message for a file that cannot be opened, in an error box; %s is its path.
 // The system's reason follows it: " (error 2: No such file or directory)".
-inline wxString CannotOpen(const wxString& path) { return WithUserText(_("can't open file '%s'"), path); }
+inline wxString CannotOpen(const wxString& path) { return WithName(_("can't open file '%s'"), path); }
 // TRANSLATORS: the message for a file that could be opened but not read, in an error box; %d is
 // the system's number for the open file. The system's reason follows it.
 inline wxString CannotRead(int descriptor) { return wxString::Format(_("can't read from file descriptor %d"), descriptor); }

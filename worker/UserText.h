@@ -2,11 +2,19 @@
 
 #include <wx/string.h>
 
-// Puts text that comes from the user or the file system (a path) into a translated message
-// whose one "%s" stands for it. The text is isolated (U+2068 FIRST STRONG ISOLATE ... U+2069 POP
-// DIRECTIONAL ISOLATE), so that its letters change neither the direction of the message nor the
-// order of the words around it: an Arabic sentence that begins with a Latin path still reads
-// from the right. The message also begins with the mark of its own words' direction (U+200E or
-// U+200F), because Pango, GTK's text layout, takes a paragraph's direction from its first
-// strong letter even inside an isolate.
-wxString WithUserText(const wxString& format, const wxString& text);
+// A file's name as a person should read it, in the path box and in every message. It is in the
+// character set of file names (on Linux each byte that is not valid UTF-8 shows as U+FFFD, as GTK
+// shows it), and each character that would not show itself but act on the text around it, a
+// control character or line break or a mark, embedding, override or isolate of the writing
+// direction, shows as its code point, "<U+202E>": the name reads in the order of its characters,
+// so that "invoice<U+202E>fdp.exe" is not taken for "invoiceexe.pdf".
+wxString ShownName(const wxString& path);
+
+// Puts a file's name, as ShownName() shows it, into a translated message whose one "%s" stands
+// for it. The name is isolated (U+2068 FIRST STRONG ISOLATE ... U+2069 POP DIRECTIONAL ISOLATE),
+// so that its letters change neither the direction of the message nor the order of the words
+// around it: an Arabic sentence that begins with a Latin path still reads from the right. The
+// message also begins with the mark of its own words' direction (U+200E or U+200F), because
+// Pango, GTK's text layout, takes a paragraph's direction from its first strong letter even
+// inside an isolate.
+wxString WithName(const wxString& format, const wxString& path);

@@ -6,6 +6,6 @@ enum class WorkerFailure
 {
     NotARegularFile, // a folder, a pipe or a device
     Empty,
-    Changed,         // it grew or shrank while it was being read
+    Changed,         // it was written to, grew or shrank while it was being read
     ReportedByToolkit, // opening or reading failed, and the toolkit has logged why
 };
