@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "panel/Platform.h"
 #include "panel/SingleFilePanel.h"
+#include "panel/Texts.h"
 #include "worker/UserText.h"
 
 #include <wx/app.h>
@@ -22,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
+#include <wx/uiaction.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -32,9 +34,13 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -465,4 +471,158 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     EXPECT_EQ(caption, Expected("Cannot calculate"));
 #endif
 }
+
+// A name is shown as its characters are, in the path box and in every message: a control
+// character, a line break and a character that steers the writing direction do not act but show
+// as their code points, so that no name passes for another and a name's own end of an isolate
+// does not end the message's. The file that is read is still the one chosen.
+TEST_F(TranslationTest, ANameIsShownInTheOrderOfItsCharacters)
+{
+    if (m_language != "ar" && m_language != "en")
+        GTEST_SKIP() << "checked in Arabic and in English";
+    const struct
+    {
+        std::string name; // the bytes of the name on Linux, its UTF-8 on Windows
+        const char* shown;
+        bool onWindows;
+    } cases[] = {
+        {"invoice\xe2\x80\xae" "fdp.exe", "invoice<U+202E>fdp.exe", true}, // RIGHT-TO-LEFT OVERRIDE
+        {"\xe2\x81\xa8" "a\xe2\x81\xa9" "b\xe2\x81\xa9", "<U+2068>a<U+2069>b<U+2069>", true}, // isolates
+        {"\xe2\x80\x8fm\xe2\x80\x8e\xd8\x9c\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7",
+         "<U+200F>m<U+200E><U+061C><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067>", true},
+        {"two\nlines\r\t\x7f", "two<U+000A>lines<U+000D><U+0009><U+007F>", false},
+        {"caf\xe9.bin", "caf\xef\xbf\xbd.bin", false}, // Latin-1, not UTF-8: U+FFFD as GTK shows it
+    };
+    const wxString folder = wxString::FromUTF8(TempPath(""));
+    const wxString mark(m_language == "ar" ? wchar_t(0x200F) : wchar_t(0x200E));
+    const wxString isolate(wchar_t(0x2068)), pop(wchar_t(0x2069));
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+#ifdef __WXMSW__
+        if (!c.onWindows)
+            continue; // no such name on Windows
+        const wxString path = folder + wxString::FromUTF8(c.name);
+#else
+        const wxString path(std::string(TempPath(c.name)).c_str(), *wxConvFileName);
+#endif
+        const std::string content = "Korvelin " + std::to_string(++index);
+        {
+            wxFile file;
+#ifdef __WXMSW__
+            // Wine writes a name in the Unix locale's code set, which in "C" has none of these.
+            wxLogNull wineCannotNameIt;
+            if (!file.Create(path))
+                continue;
+#else
+            ASSERT_TRUE(file.Create(path));
+#endif
+            ASSERT_TRUE(file.Write(content.data(), content.size()));
+        }
+        const std::string same = MakeFile("plain-" + std::to_string(index), 0);
+        std::ofstream(same, std::ios::binary) << content;
+        const wxString shown = folder + wxString::FromUTF8(c.shown);
+
+        const WorkerEventLog& log = Calculate(path, "SHA1");
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(Controls().path->GetValue(), shown);
+        EXPECT_EQ(Controls().result->GetValue(), ReferenceDigest("SHA1", same)) << "another file was read";
+
+        // Korvelin's own message, and the toolkit's words for a file that cannot be opened.
+        ASSERT_TRUE(wxFile(path, wxFile::write).IsOpened()); // now empty
+        wxString message, caption;
+        WorkerEventLog emptied(Panel());
+        wxTEST_DIALOG(
+            {
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([&] { return emptied.Finished(); }));
+            },
+            ReadMessage(&message, &caption));
+        EXPECT_EQ(message, mark + wxString::Format(Expected("\"%s\" is empty, so there is nothing to calculate."),
+                                                  isolate + shown + pop));
+        ASSERT_TRUE(wxRemoveFile(path));
+        WorkerEventLog removed(Panel());
+        Click(Controls().calculate);
+        ASSERT_TRUE(WaitFor([&] { return removed.Finished(); }));
+        const std::vector<LoggedMessage> logged = TakeLoggedMessages();
+        ASSERT_EQ(logged.size(), 1u);
+        const wxString opening = mark + wxString::Format(Expected("can't open file '%s'"), isolate + shown + pop);
+        EXPECT_TRUE(logged[0].text.StartsWith(opening)) << logged[0].text.utf8_str().data();
+    }
+}
+
+#ifdef __WXGTK__
+// The value of the variable in this process's environment as it was started, before Korvelin
+// changed its own.
+std::optional<std::string> StartValue(const std::string& name)
+{
+    std::ifstream start("/proc/self/environ", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(start)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    while (at < all.size())
+    {
+        const std::size_t end = all.find('\0', at);
+        const std::string entry = all.substr(at, end - at);
+        if (entry.rfind(name + "=", 0) == 0)
+            return entry.substr(name.size() + 1);
+        at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return std::nullopt;
+}
+
+// A link opens the user's own default browser (here a program that records its environment and
+// its arguments, made the default for web addresses in the desktop's own way), and that browser
+// gets the environment Korvelin was started with: the user's languages, not the one Korvelin
+// set for itself so that the system's texts in its window follow the window's language.
+TEST_F(TranslationTest, TheBrowserGetsTheUsersEnvironmentNotKorvelinsLanguage)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(config != nullptr && data != nullptr) << "the suite gives this test a desktop of its own";
+    const std::optional<std::string> atStart = StartValue("LANGUAGE");
+    const char* own = std::getenv("LANGUAGE");
+    ASSERT_TRUE(own != nullptr && (!atStart || *atStart != own)) << "Korvelin did not set a language of its own";
+
+    const std::filesystem::path applications = std::filesystem::path(data) / "applications";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(config);
+    const std::string record = TempPath("browser-record");
+    const std::string browser = TempPath("browser.sh");
+    std::ofstream(browser) << "#!/bin/sh\n{ printf 'ARGUMENT=%s\\0' \"$*\"; env -0; } >'" << record << ".new'\n"
+                           << "mv '" << record << ".new' '" << record << "'\n";
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    std::ofstream(applications / "korvelin-test-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" << browser
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
+    std::ofstream(std::filesystem::path(config) / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=korvelin-test-browser.desktop\n"
+        << "x-scheme-handler/http=korvelin-test-browser.desktop\n";
+
+    // Where the link really is: in a mirrored window the toolkit's positions are the logical ones.
+    const wxRect link = PlacedOnScreen(Controls().home);
+    const wxPoint middle = link.GetPosition() + wxPoint(link.width / 2, link.height / 2);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(middle);
+    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == middle; }, 2s));
+    PumpEvents();
+    mouse.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); }, 20s)) << "the browser was not started";
+    std::ifstream recorded(record, std::ios::binary);
+    std::map<std::string, std::string> environment;
+    std::string entry;
+    while (std::getline(recorded, entry, '\0'))
+    {
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            environment.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    EXPECT_EQ(environment["ARGUMENT"], Texts::kSiteUrl.ToStdString());
+    const auto language = environment.find("LANGUAGE");
+    const std::optional<std::string> given =
+        language == environment.end() ? std::nullopt : std::optional<std::string>(language->second);
+    EXPECT_EQ(given, atStart) << "Korvelin's own LANGUAGE is " << own;
+    EXPECT_EQ(environment["LANG"], StartValue("LANG").value_or(""));
+}
+#endif
 } // namespace
