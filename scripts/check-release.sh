@@ -2,8 +2,10 @@
 # Checks what a release of the committed HEAD publishes, as a distributor would:
 # - scripts/release.sh, run in two clones in different folders one after the other, makes
 #   byte-identical artefacts (the same SHA256SUMS); where a file differs, diffoscope says how.
-#   The second clone is made and released under umask 077 and a git configuration that converts
-#   line ends and takes the user's umask for archives, as someone's machine may be set;
+#   The second clone is made and released under umask 077, a git configuration that converts
+#   line ends and takes the user's umask for archives, and variables that change what gzip, zip,
+#   the compiler and the linker make, another time zone and another locale, as someone's machine
+#   may be set;
 # - a file in the work tree that is not committed reaches no artefact, whatever git is told to
 #   ignore;
 # - SHA256SUMS holds the sums of the four artefacts, and sha256sum -c agrees;
@@ -26,9 +28,12 @@ hooks=KORVELIN-TEST-HOOKS-PRESENT
 first="$work/one/korvelin"
 second="$work/two/somewhere/else"
 # The second machine's settings: applied to every git command there, the clone included.
+elsewhere_environment="GZIP=--rsyncable ZIPOPT=-0 CFLAGS=-O0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=none
+DEB_CXXFLAGS_APPEND=-fno-inline TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8"
 elsewhere() {
     umask 077
-    GIT_CONFIG_COUNT=3 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
+    # shellcheck disable=SC2086
+    env $elsewhere_environment GIT_CONFIG_COUNT=3 GIT_CONFIG_KEY_0=core.autocrlf GIT_CONFIG_VALUE_0=true \
         GIT_CONFIG_KEY_1=core.eol GIT_CONFIG_VALUE_1=crlf GIT_CONFIG_KEY_2=tar.umask GIT_CONFIG_VALUE_2=user "$@"
 }
 git clone -q "$root" "$first"
@@ -54,7 +59,7 @@ for clone in "$first" "$second"; do
     echo "release.sh in $clone: $(( $(date +%s) - start )) s"
     sleep 2 # a later time for the second run
 done
-echo "SHA256SUMS of the second clone (umask 077, core.autocrlf=true, core.eol=crlf, tar.umask=user):"
+echo "SHA256SUMS of the second clone (umask 077, core.autocrlf=true, core.eol=crlf, tar.umask=user," $elsewhere_environment "):"
 cat "$second/dist/SHA256SUMS"
 cr=$(printf '\r')
 check "the second clone's checkout has LF line ends" [ -z "$(grep -rl "$cr" "$second/scripts")" ]

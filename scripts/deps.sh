@@ -17,7 +17,8 @@ korvelin_packages() {
     fi
     if [ "$1" = windows ]; then
         echo build-essential cmake make dpkg-dev xz-utils file gettext locales g++-mingw-w64-x86-64-posix \
-            binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0
+            binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0 \
+            fonts-noto-cjk
         return
     fi
     echo build-essential cmake pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev wx3.2-i18n
@@ -27,7 +28,7 @@ korvelin_packages() {
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales
+            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales fonts-noto-cjk
     fi
 }
 

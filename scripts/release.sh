@@ -5,14 +5,23 @@
 #   korvelin-<version>-windows-x86_64.zip         korvelin.exe with the licence and the notices
 #   korvelin-<version>.tar.gz                     the sources, which build on their own
 #   SHA256SUMS                                    the SHA-256 sums of the four
-# The same commit gives the same bytes from any clone, folder, time, umask and git
-# configuration: everything is built from the commit's own files, taken out of git with a
+# The same commit gives the same bytes from any clone, folder, time, umask, git configuration
+# and environment of the caller: everything is built from the commit's own files, taken out of git with a
 # pinned configuration into a folder of the script's own; every time stamp is the commit's
 # (SOURCE_DATE_EPOCH), every file mode is set here, no path of the build machine is written into
 # a program, and archives list their files in one order. Refuses to run on a work tree with
 # changes to committed files, which would not be in the release.
 #   scripts/release.sh
 set -eu
+# Nothing of the caller's environment reaches an artefact: not GZIP or ZIPOPT (options that gzip
+# and zip read), not CFLAGS, CXXFLAGS or LDFLAGS (which CMake takes for the build's own flags) nor
+# DEB_*_APPEND (which dpkg-buildflags adds), not another PATH, time zone or locale. The script
+# runs again in an environment of its own; only the folder of the cached Windows libraries is
+# kept, which no artefact names.
+if [ "${KORVELIN_RELEASE_ENVIRONMENT:-}" != own ]; then
+    exec env -i KORVELIN_RELEASE_ENVIRONMENT=own PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME:-/root}" \
+        LC_ALL=C.UTF-8 TZ=UTC ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} sh "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 korvelin_install_deps release

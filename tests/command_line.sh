@@ -5,17 +5,19 @@ set -u
 . "$(dirname "$0")/window.sh"
 korvelin="$1"
 
-run() { # arguments... -> the window's size, or why there is none
-    "$korvelin" "$@" >/dev/null 2>&1 &
-    pid=$!
-    id=$(korvelin_window $pid)
-    case "$id" in exited | none) echo "$id" ;; *) window_size "$id" ;; esac
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run() { # arguments... -> sets size to the window's size, or to why there is none
+    korvelin_start "$log" "$korvelin" "$@"
+    korvelin_window
+    case "$window" in exited* | none) size=$window ;; *) size=$(window_size "$window") ;; esac
+    korvelin_stop
 }
 
-plain=$(run)
-with_args=$(run --help -v --version a b c)
+run
+plain=$size
+run --help -v --version a b c
+with_args=$size
 echo "without arguments: $plain; with arguments: $with_args"
 check "a window opens without arguments" expr "$plain" : '[0-9]*x[0-9]*$' >/dev/null
 check "arguments change nothing" [ "$plain" = "$with_args" ]

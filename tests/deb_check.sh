@@ -22,6 +22,7 @@ depends=$(printf '%s\n' "$info" | grep '^Depends:')
 check "the toolkit among the dependencies from the binary" text_has "$depends" 'libwxgtk3'
 check "Crypto++ among the dependencies from the binary" text_has "$depends" 'libcrypto++'
 check "the toolkit's translations among the dependencies" text_has "$depends" 'wx3.2-i18n'
+check "a font for the Chinese, Japanese and Korean windows suggested" text_has "$info" -x 'Suggests: fonts-noto-cjk'
 
 files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/korvelin "./usr/share/applications/$app_id.desktop" \
@@ -48,10 +49,9 @@ check "the changelog, the metainfo and CHANGELOG.md say the same" python3 "$(dir
     "$(dirname "$0")/../CHANGELOG.md" "$out/changelog" "$out/root/usr/share/metainfo/$app_id.metainfo.xml" "$version"
 check "the manual page is compressed and reads" text_has "$(gzip -dc "$out/root/usr/share/man/man1/korvelin.1.gz")" '^\.TH KORVELIN 1'
 
-"$out/root/usr/bin/korvelin" >/dev/null 2>&1 &
-pid=$!
-id=$(korvelin_window $pid)
-kill $pid 2>/dev/null
-wait $pid 2>/dev/null
-check "the packaged program shows the window titled Korvelin" expr "$id" : '0x' >/dev/null
+korvelin_start "$out/program.log" "$out/root/usr/bin/korvelin"
+korvelin_window
+korvelin_stop
+echo "the packaged program's window: $window"
+check "the packaged program shows the window titled Korvelin" expr "$window" : '0x' >/dev/null
 finish

@@ -35,12 +35,13 @@ check "appstreamcli --pedantic finds no error, warning or pedantic issue" \
 check "the metainfo names the licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 check "the metainfo names the desktop file" grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo"
 
-"$root/bin/korvelin" >/dev/null 2>&1 &
-pid=$!
-id=$(korvelin_window $pid)
-wm_class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/.*, "\(.*\)"$/\1/p')
-kill $pid 2>/dev/null
-wait $pid 2>/dev/null
+log=$(mktemp)
+korvelin_start "$log" "$root/bin/korvelin"
+korvelin_window
+echo "the installed program's window: $window"
+wm_class=$(xprop -id "$window" WM_CLASS 2>/dev/null | sed -n 's/.*, "\(.*\)"$/\1/p')
+korvelin_stop
+rm -f "$log"
 expected=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 echo "window class: '$wm_class'; StartupWMClass: '$expected'"
 check "the window has a WM_CLASS" [ -n "$wm_class" ]

@@ -46,6 +46,6 @@ check "the test reached the close" [ -f "$dir/report.closing" ]
 check "the process ended with exit code 0" [ "$status" -eq 0 ]
 check "the process ended within ${limit_ms} ms and a margin of ${margin_ms} ms" [ "$took_ms" -le $((limit_ms + margin_ms)) ]
 check "the process waited for the worker first" [ "$took_ms" -ge $((limit_ms - 500)) ]
-check "the window went at once" [ "$gone_ms" != none ] && [ "$gone_ms" -lt 1000 ]
+check "the window went at once" sh -c '[ "$0" != none ] && [ "$0" -lt 1000 ]' "$gone_ms"
 [ "$failures" -eq 0 ] || cat "$dir/log"
 finish

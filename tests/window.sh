@@ -1,22 +1,31 @@
 # Shell helpers for the tests that start the real program: sourced, not run.
 
-# Prints the X window id of the mapped top-level window titled Korvelin that belongs to the
-# running process PID, "exited" if the process ended, or "none" after about 20 seconds.
+# korvelin_start LOG COMMAND [ARGUMENTS...]: starts the program in the background, with what it
+# prints going to LOG, and sets pid.
+korvelin_start() {
+    started_log=$1
+    shift
+    "$@" >"$started_log" 2>&1 &
+    pid=$!
+}
+
+# korvelin_window: waits for the mapped top-level window titled Korvelin of the program that
+# korvelin_start started, and sets window to its X id; or, as soon as the program has ended, to
+# "exited with N: " and what it printed; or to "none" after about 20 seconds. The program must
+# be a child of this shell, which is the one that can wait for it.
 korvelin_window() {
-    i=0
-    while [ $i -lt 200 ]; do
-        kill -0 "$1" 2>/dev/null || { echo exited; return; }
-        for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Korvelin": \(/ {print $1}'); do
-            if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $1\$" &&
-                xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
-                echo "$id"
-                return
-            fi
-        done
-        i=$((i + 1))
-        sleep 0.1
-    done
-    echo none
+    window=$(python3 "$(dirname "$0")/window_of.py" "$pid" 20)
+    if [ "$window" = exited ]; then
+        status=0
+        wait "$pid" || status=$?
+        window="exited with $status: $(tr '\n' ' ' <"$started_log")"
+    fi
+}
+
+# korvelin_stop: ends the program that korvelin_start started, and waits for it.
+korvelin_stop() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
 }
 
 # The size of a window, as WIDTHxHEIGHT.
