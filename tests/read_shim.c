@@ -25,8 +25,14 @@
 static char counted_path[PATH_MAX];
 static long reads;
 
-static void sleep_ms(long ms)
+/* Makes the file PATH.SUFFIX, which tells the test that the wait has begun, and waits. */
+static void stall(const char *path, const char *suffix, long ms)
 {
+    char marker[PATH_MAX + 16];
+    snprintf(marker, sizeof marker, "%s.%s", path, suffix);
+    FILE *file = fopen(marker, "w");
+    if (file)
+        fclose(file);
     struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
     nanosleep(&wait, NULL);
 }
@@ -39,12 +45,7 @@ static int open_fails(const char *name)
     long ms = 0;
     if (!path || !mode || !*path || !name || strcmp(name, path) != 0 || sscanf(mode, "open-stall-eio:%ld", &ms) != 1)
         return 0;
-    char marker[PATH_MAX + 16];
-    snprintf(marker, sizeof marker, "%s.opening", path);
-    FILE *opening = fopen(marker, "w");
-    if (opening)
-        fclose(opening);
-    sleep_ms(ms);
+    stall(path, "opening", ms);
     errno = EIO;
     return 1;
 }
@@ -99,12 +100,7 @@ ssize_t read(int fd, void *buffer, size_t count)
     const int fails = sscanf(mode, "stall-eio:%ld@%ld", &ms, &at) == 2;
     if (fails || sscanf(mode, "stall:%ld@%ld", &ms, &at) == 2) {
         if (n == at) {
-            char marker[PATH_MAX + 16];
-            snprintf(marker, sizeof marker, "%s.stalling", path);
-            FILE *stalling = fopen(marker, "w");
-            if (stalling)
-                fclose(stalling);
-            sleep_ms(ms);
+            stall(path, "stalling", ms);
             if (fails) {
                 errno = EIO;
                 return -1;
