@@ -14,7 +14,9 @@ build="$root/build/test"
 if [ "${1:-}" = --sanitize ]; then
     preset=sanitize
     build="$root/build/sanitize"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    # The whole stack of every allocation, also through libraries built without frame pointers:
+    # a leak's suppression names the library it is in, which a stack cut short at g_malloc hides.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
