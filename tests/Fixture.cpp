@@ -230,14 +230,32 @@ void KorvelinTest::Click(wxButton* button)
     button->ProcessWindowEvent(click);
 }
 
+wxRect PlacedOnScreen(wxWindow* control)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = control->GetHandle();
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    return wxRect(originX + x, originY + y, gtk_widget_get_allocated_width(widget),
+                  gtk_widget_get_allocated_height(widget));
+#else
+    RECT r;
+    ::GetWindowRect(static_cast<HWND>(control->GetHandle()), &r);
+    return wxRect(wxPoint(r.left, r.top), wxPoint(r.right - 1, r.bottom - 1));
+#endif
+}
+
+
 void KorvelinTest::ClickWithMouse(wxWindow* window)
 {
     wxUIActionSimulator mouse;
-    const wxRect rect = window->GetScreenRect();
+    const wxRect rect = PlacedOnScreen(window);
     mouse.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     // The pointer's arrival has to be seen before the press, or the press may be taken as
     // the end of a drag that started elsewhere.
-    WaitFor([window] { return window->GetScreenRect().Contains(wxGetMousePosition()); }, 2s);
+    WaitFor([rect] { return rect.Contains(wxGetMousePosition()); }, 2s);
     PumpEvents();
     mouse.MouseClick();
 }

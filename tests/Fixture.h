@@ -171,7 +171,8 @@ protected:
 
     // Sends the button's own click event, as a click on an enabled button does.
     static void Click(wxButton* button);
-    // Moves the real pointer onto the window and clicks it, through the X server.
+    // Moves the real pointer onto the window, where the native toolkit placed it, and clicks it,
+    // through the window system.
     static void ClickWithMouse(wxWindow* window);
     // Chooses the file, as a drop of that one file does; the drop must be taken.
     void SetPath(const wxString& path);
@@ -205,6 +206,10 @@ private:
 // list passes the focus to a part of its own, which the portable focus query does not name.
 wxWindow* FocusedControl(wxWindow* frame);
 #endif
+
+// Where the control really is on the screen, as the native toolkit placed it: the portable
+// positions of a mirrored window are its logical ones.
+wxRect PlacedOnScreen(wxWindow* control);
 
 // The reference digest of the file, upper-cased, from an implementation other than Crypto++:
 // md5sum or sha1sum on Linux, the system's CryptoAPI on Windows.

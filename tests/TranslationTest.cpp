@@ -23,7 +23,6 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
-#include <wx/uiaction.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -98,25 +97,6 @@ Catalog ReadCatalog(const std::string& language)
     }
     flush();
     return catalog;
-}
-
-// Where the control really is on the screen, as the native toolkit placed it: the portable
-// positions of a mirrored window are its logical ones.
-wxRect PlacedOnScreen(wxWindow* control)
-{
-#ifdef __WXGTK__
-    GtkWidget* widget = control->GetHandle();
-    GtkWidget* top = gtk_widget_get_toplevel(widget);
-    int x = 0, y = 0, originX = 0, originY = 0;
-    gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
-    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
-    return wxRect(originX + x, originY + y, gtk_widget_get_allocated_width(widget),
-                  gtk_widget_get_allocated_height(widget));
-#else
-    RECT r;
-    ::GetWindowRect(static_cast<HWND>(control->GetHandle()), &r);
-    return wxRect(wxPoint(r.left, r.top), wxPoint(r.right - 1, r.bottom - 1));
-#endif
 }
 
 // Where the native control draws the first and the last character of its text, and the part of
@@ -599,14 +579,7 @@ TEST_F(TranslationTest, TheBrowserGetsTheUsersEnvironmentNotKorvelinsLanguage)
         << "[Default Applications]\nx-scheme-handler/https=korvelin-test-browser.desktop\n"
         << "x-scheme-handler/http=korvelin-test-browser.desktop\n";
 
-    // Where the link really is: in a mirrored window the toolkit's positions are the logical ones.
-    const wxRect link = PlacedOnScreen(Controls().home);
-    const wxPoint middle = link.GetPosition() + wxPoint(link.width / 2, link.height / 2);
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(middle);
-    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == middle; }, 2s));
-    PumpEvents();
-    mouse.MouseClick();
+    ClickWithMouse(Controls().home);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); }, 20s)) << "the browser was not started";
     std::ifstream recorded(record, std::ios::binary);
     std::map<std::string, std::string> environment;

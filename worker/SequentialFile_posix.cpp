@@ -20,6 +20,8 @@ long long Nanoseconds(const timespec& time)
 
 bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
 {
+    // Opened here rather than by the toolkit's file class, which would log a message of its own
+    // with the path as it is: the worker words it, with the name as the path box shows it.
     const int fd = wxOpen(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd == -1)
     {
