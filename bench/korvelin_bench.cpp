@@ -8,8 +8,9 @@
 // Also: the peak resident memory of (a) for a 1 GiB file and for a 4 GiB sparse file, the
 // longest stall of the main thread's event loop while hashing, the wait for the digest of a
 // 1 MiB file, and how long closing the window during a calculation takes. With --startup, only
-// how long the program takes to start in the language of LANG. Needs a display (scripts/bench.sh
-// provides one).
+// how long the program takes to start in the language of LANG. With --cold, the file's pages are
+// dropped from the system's cache before each timed run of (a), (b) and (c), so that each reads
+// from the disk (Linux only). Needs a display (scripts/bench.sh provides one).
 
 #include "app/Language.h"
 #include "app/MainFrame.h"
@@ -168,6 +169,26 @@ void ResetPeakRss()
 }
 #endif
 
+// Whether each timed run starts with the file out of the page cache (--cold).
+bool g_cold = false;
+
+// Drops the file's pages from the page cache where asked to: written back first, then let go.
+void StartCold(const std::string& path)
+{
+#ifdef __WXMSW__
+    (void)path;
+#else
+    if (!g_cold)
+        return;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd == -1)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+#endif
+}
+
 struct GuiRun
 {
     double seconds = 0;
@@ -246,6 +267,7 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm, bool m
     GuiRun run;
     StallMeter stalls;
     ResetPeakRss();
+    StartCold(path);
     if (meterStalls)
         stalls.Start();
     const auto start = Clock::now();
@@ -264,6 +286,7 @@ GuiRun RunInWindow(const std::string& path, const std::string& algorithm, bool m
 // (b): the same hash over plain read() calls of the same piece size.
 double RunReadLoop(const std::string& path, const std::string& algorithm, std::string* digestText)
 {
+    StartCold(path);
     const auto start = Clock::now();
     const int fd = OpenForReading(path);
     Digest digest(algorithm);
@@ -309,6 +332,7 @@ double RunTool(const std::string& path, const std::string& algorithm)
     return 0;
 #else
     const char* tool = algorithm == "MD5" ? "md5sum" : "sha1sum";
+    StartCold(path);
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0)
@@ -472,13 +496,15 @@ int main(int argc, char** argv)
         return MeasureStartUp(argv);
     std::string dir = std::filesystem::temp_directory_path().generic_string();
     int repetitions = 3;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
-        if (option == "--dir")
-            dir = argv[i + 1];
-        else if (option == "--repetitions")
-            repetitions = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--cold")
+            g_cold = true;
+        else if (option == "--dir" && i + 1 < argc)
+            dir = argv[++i];
+        else if (option == "--repetitions" && i + 1 < argc)
+            repetitions = std::max(1, std::atoi(argv[++i]));
     }
 
     wxApp::SetInstance(new BenchApp);
@@ -503,6 +529,8 @@ int main(int argc, char** argv)
         RunReadLoop(oneGiB, "SHA1", &ignored);
         RunReadLoop(fourGiB, "SHA1", &ignored);
 
+        std::printf("\n%s\n", g_cold ? "Cold: each timed run of (a), (b) and (c) starts with the file out of the page cache."
+                                     : "Cached: the files are in the page cache.");
         std::printf("\n(a) window: Calculate to digest shown; (b) 4096-byte read() loop, same hash; (c) md5sum/sha1sum;\n"
                     "(d) the same hash over the bytes already in memory. Best of %d interleaved runs of (a) and (b)\n"
                     "(%d for the sparse file), and of as many of (d); med a/d is the median of (a) over the best of\n"

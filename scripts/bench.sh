@@ -2,7 +2,8 @@
 # Builds Korvelin's benchmark in release mode and runs it on a virtual display. It writes a
 # 1 GiB file and a 4 GiB sparse file into the folder given (default /tmp) and removes them.
 # It starts with the program's start-up time in English and in German.
-#   scripts/bench.sh [--dir FOLDER] [--repetitions N]
+# With --cold, every timed run starts with the file out of the page cache.
+#   scripts/bench.sh [--dir FOLDER] [--repetitions N] [--cold]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"

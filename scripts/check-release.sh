@@ -20,6 +20,8 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 korvelin_install_deps release
+# deps.sh stops at the first failing command; a check here reports every failure and goes on.
+set +e
 . "$root/tests/window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -223,6 +223,7 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
     }
 }
 
+#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
 // When the file's contents were last read, to the file system's finest step.
 long long AccessTime(const std::string& path)
 {
@@ -359,6 +360,7 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
     }
     SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
 }
+#endif
 
 TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 {
