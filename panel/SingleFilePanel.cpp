@@ -1,5 +1,6 @@
 #include "panel/SingleFilePanel.h"
 
+#include "panel/Clipboard.h"
 #include "panel/CloseDeadline.h"
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
@@ -9,7 +10,6 @@
 #include "worker/UserText.h"
 
 #include <wx/button.h>
-#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -19,8 +19,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -234,27 +236,45 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
 
 void SingleFilePanel::OnCopyResult(wxCommandEvent&)
 {
-    // Handing the text over below runs a nested event loop on GTK, in which a second click
-    // could start a second hand-over inside the first (which then never returns): the click
-    // that came while the text was being copied is taken as part of that copy.
-    if (m_copying || m_closing)
+    if (m_closing)
         return;
-    if (!wxTheClipboard->Open())
+    // A click that comes while the text is being handed over is part of that copy, unless the
+    // result has changed meanwhile: then the new one is copied once the hand-over is over.
+    if (m_copying)
     {
-        wxMessageBox(Texts::CopyFailed(), Texts::CopyCaption(), wxOK | wxICON_ERROR, nullptr);
+        m_copyAgain = true;
         return;
     }
-    wxTheClipboard->SetData(new wxTextDataObject(m_resultText->GetLineText(0)));
-    wxTheClipboard->Close();
-    // Hand the text over to the platform (a clipboard manager on X11, the system clipboard
-    // on Windows), so that it can still be pasted after Korvelin has exited.
+    CopyResult();
+}
+
+void SingleFilePanel::CopyResult()
+{
+    m_copied = m_resultText->GetLineText(0);
     m_copying = true;
-    wxTheClipboard->Flush();
+    const wxWeakRef<SingleFilePanel> panel(this);
+    if (!Clipboard::Put(m_copied, [panel] {
+            if (panel)
+                panel->OnHandedOver();
+        }))
+    {
+        m_copying = false;
+        wxMessageBox(Texts::CopyFailed(), Texts::CopyCaption(), wxOK | wxICON_ERROR, nullptr);
+    }
+}
+
+void SingleFilePanel::OnHandedOver()
+{
     m_copying = false;
     // A close that came meanwhile has waited for the text to be safe.
     if (m_closing)
     {
         FinishClose();
+        return;
+    }
+    if (std::exchange(m_copyAgain, false) && m_copyButton->IsEnabled() && m_resultText->GetLineText(0) != m_copied)
+    {
+        CopyResult();
         return;
     }
     wxMessageBox(Texts::Copied(), Texts::CopyCaption(), wxOK | wxCENTRE, nullptr);

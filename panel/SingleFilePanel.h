@@ -60,6 +60,9 @@ private:
     Choice CurrentChoice() const { return {GetFilePath(), GetHashType()}; }
 
     void OnChoiceChanged();
+    // Puts the digest on show on the clipboard; OnHandedOver follows once it is safe there.
+    void CopyResult();
+    void OnHandedOver();
     // Stops the workers, waits for them and destroys the window: the rest of a close.
     void FinishClose();
     void OnGaugeTimer(wxTimerEvent& event);
@@ -90,7 +93,9 @@ private:
     int m_progressBehind = -1; // the newest progress not yet on the gauge, or -1
     wxTimer m_gaugeTimer; // shows m_progressBehind
     bool m_closing = false;
-    bool m_copying = false; // Copy Result is handing the text over to the platform
+    bool m_copying = false;   // Copy Result is handing the text over to the platform
+    bool m_copyAgain = false; // Copy Result was clicked during that hand-over
+    wxString m_copied;        // the text of the latest copy
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -28,9 +28,16 @@ korvelin_packages() {
     if [ "$1" = test ]; then
         echo libgtest-dev xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales fonts-noto-cjk
+            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales fonts-noto-cjk \
+            dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS
     fi
 }
+
+# The clipboard managers that the tests copy with, and what they need (Clipman lives in a
+# system tray). A Debian release that does not have one (Debian 13 has no parcellite) is
+# tested without it.
+KORVELIN_CLIPBOARD_MANAGERS="xfce4-settings xfce4-clipman trayer parcellite clipit diodon gpaste-2"
+KORVELIN_IF_THE_RELEASE_HAS="parcellite"
 
 korvelin_install_deps() {
     missing=""
@@ -50,6 +57,17 @@ korvelin_install_deps() {
         as_root=sudo
     fi
     $as_root apt-get update -q
+    for package in $KORVELIN_IF_THE_RELEASE_HAS; do
+        case " $missing " in
+            *" $package "*)
+                if ! apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+                    echo "Not in this Debian release: $package"
+                    missing=$(echo " $missing " | sed "s/ $package / /")
+                fi
+                ;;
+        esac
+    done
+    [ -z "$(echo $missing)" ] && return 0
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
 }

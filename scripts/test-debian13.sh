@@ -78,6 +78,10 @@ if [ ! -f "$system/.complete" ]; then
     rm -f "$chroot_dir/etc/apt/sources.list"
     mount_system
     in_system apt-get update -q
+    for package in $KORVELIN_IF_THE_RELEASE_HAS; do
+        in_system apt-cache policy "$package" | grep -q 'Candidate: [^(]' ||
+            packages=$(echo " $packages " | sed "s/ $package / /")
+    done
     # shellcheck disable=SC2086
     in_system apt-get install -y -q --no-install-recommends $packages
     cp "$root/scripts/deps.sh" "$chroot_dir/tmp/deps.sh"

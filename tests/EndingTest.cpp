@@ -413,15 +413,18 @@ TEST_F(CopyTest, DISABLED_CopyResultThenExit)
     ASSERT_NE(copied, nullptr);
     const wxString digest = DigestToCopy();
     ASSERT_EQ(digest.length(), 40u);
-    wxTEST_DIALOG(Click(Controls().copy), ExpectMessage("Copy Success!", "Copy to clipboard",
-                                                        wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+    // Confirmed once the manager has answered.
+    bool confirmed = false;
+    wxTEST_DIALOG(Click(Controls().copy); WaitFor([&] { return confirmed; }, 5s),
+                  ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr)
+                      .Noting(&confirmed));
     std::ofstream(copied) << digest.ToStdString();
 }
 
 // Run by clipboard_after_exit.sh with a clipboard manager that takes 500 ms to save the text.
-// The hand-over runs a nested event loop: a second click during it is part of the same copy
-// (one confirmation, as for one copy of one digest), and a close during it waits for the text
-// to be safe, shows no confirmation for a window that is gone, and lets the program exit.
+// The window takes events during the hand-over: a second click during it is part of the same
+// copy (one confirmation, as for one copy of one digest), and a close during it waits for the
+// text to be safe, shows no confirmation for a window that is gone, and lets the program exit.
 TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
 {
     const char* copied = std::getenv("KORVELIN_COPIED");
@@ -442,8 +445,11 @@ TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
     bool clickedAgain = false;
     {
         const auto timer = during(100, [this] { Click(Controls().copy); }, &clickedAgain);
-        wxTEST_DIALOG(Click(Controls().copy), ExpectMessage("Copy Success!", "Copy to clipboard",
-                                                            wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+        bool confirmed = false;
+        wxTEST_DIALOG(Click(Controls().copy); WaitFor([&] { return confirmed; }, 5s); PumpEvents(),
+                      ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION,
+                                    nullptr)
+                          .Noting(&confirmed));
     }
     EXPECT_TRUE(clickedAgain) << "the second click did not come during the hand-over";
     std::ofstream(copied) << digest.ToStdString();
@@ -452,6 +458,7 @@ TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
     {
         const auto timer = during(100, [this] { Frame()->Close(); }, &closed);
         Click(Controls().copy); // any message box now fails the test as unexpected
+        WaitFor([&] { return closed; }, 5s);
     }
     EXPECT_TRUE(closed) << "the close did not come during the hand-over";
     EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));

@@ -60,6 +60,15 @@ public:
         return e;
     }
 
+    // Sets the flag once the message has been shown: for a message that comes later, from the
+    // event loop, which the test then waits for.
+    ExpectMessage Noting(bool* shown) const
+    {
+        ExpectMessage e(*this);
+        e.m_shown = shown;
+        return e;
+    }
+
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override
     {
@@ -80,6 +89,8 @@ protected:
         {
             EXPECT_EQ(dialog->GetParent(), wxGetTopLevelParent(m_parent));
         }
+        if (m_shown != nullptr)
+            *m_shown = true;
         return wxID_OK;
     }
 
@@ -89,6 +100,7 @@ private:
     long m_style = 0;
     wxWindow* m_parent = nullptr;
     bool m_exact = true;
+    bool* m_shown = nullptr;
 };
 
 

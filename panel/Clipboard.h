@@ -1,0 +1,19 @@
+#pragma once
+
+// The clipboard, as Copy Result uses it: the text is put there and handed to the desktop's
+// clipboard manager, which keeps it once Korvelin has exited. Clipboard_gtk.cpp and
+// Clipboard_msw.cpp implement it.
+
+#include <wx/string.h>
+
+#include <functional>
+
+namespace Clipboard
+{
+// Puts the text on the clipboard, in place of what was there, and hands it over to the
+// platform. False if the clipboard could not be taken; otherwise handedOver is called on the
+// main thread once the platform or the clipboard manager has the text, or the manager has not
+// answered within a short time: before Put returns when there is nothing to wait for, and
+// from the event loop otherwise. One copy at a time: the next one waits for handedOver.
+bool Put(const wxString& text, std::function<void()> handedOver);
+} // namespace Clipboard

@@ -1,0 +1,195 @@
+#!/bin/sh
+# The digest that Copy Result copies, with the clipboard managers that Debian ships, each on a
+# display, a D-Bus session and a home of its own, as a new user meets them: a copy of another
+# GTK program is kept first; then Korvelin copies its digest once, or twice, is closed as a
+# window manager closes it, and the digest can still be pasted once the process has gone; and
+# after that the manager keeps another program's copy again, as before Korvelin ran. Each copy
+# is confirmed within a bound and the process ends within the close's bound.
+#   clipboard_managers.sh KORVELIN_DRIVEN MANAGER...
+# MANAGER is one of: xfsettingsd xfce4-clipman parcellite clipit diodon gpaste. One that this
+# Debian release does not have is left out, with a note; one that it has must be installed.
+set -u
+here=$(dirname "$0")
+. "$here/window.sh"
+driven="$1"
+shift
+
+hand_over_limit_ms=1000 # the longest that a copy waits for a manager's answer
+close_limit_ms=3000     # the longest from a close to the end of the process
+margin_ms=3000          # what a busy machine may add to either
+# A person's hand between the copy's confirmation and the window's close button: managers
+# that watch the clipboard by polling it (parcellite looks every half second) see the digest
+# within it.
+hand_ms=1000
+
+dir=$(mktemp -d)
+display_pid=""
+bus_pid=""
+manager_pids=""
+pid=""
+stop_desktop() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    # shellcheck disable=SC2086
+    [ -n "$manager_pids" ] && kill $manager_pids 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+    [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null
+    wait 2>/dev/null
+    pid="" manager_pids="" bus_pid="" display_pid=""
+}
+trap 'stop_desktop; rm -rf "$dir"' EXIT
+
+
+# wait_until SECONDS COMMAND...: runs the command every tenth of a second until it succeeds;
+# false if it has not within the time.
+wait_until() {
+    local until_ns=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -ge $until_ns ] && return 1
+        sleep 0.1
+    done
+}
+
+paste() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# kept TEXT: whether the manager keeps the text as it keeps a copy: on the clipboard, or, for
+# GPaste, which restores no program's copy once that program has gone (its own choice, as
+# CopyQ's), as the newest entry of its history, from which the user pastes it.
+kept() {
+    if [ "$manager" = gpaste ]; then
+        [ "$(gpaste-client history 2>/dev/null | sed -n '1s/^[^:]*: //p')" = "$1" ]
+    else
+        [ "$(paste)" = "$1" ]
+    fi
+}
+
+# start_desktop MANAGER: a display, a session bus and a home of their own, and the manager.
+start_desktop() {
+    home="$dir/$1"
+    mkdir -p "$home/runtime"
+    chmod 700 "$home/runtime"
+    export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+    # The display takes a number that no other server uses, here or outside a chroot.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
+    display_pid=$!
+    wait_until 20 test -s "$home/display" || return 1
+    export DISPLAY=":$(cat "$home/display")"
+    dbus-daemon --session --nofork --print-address=3 3>"$home/bus" 2>/dev/null &
+    bus_pid=$!
+    wait_until 20 test -s "$home/bus" || return 1
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$home/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    # The managers' own settings from their defaults, as for a new user.
+    unset GSETTINGS_BACKEND
+    case "$1" in
+        xfsettingsd) start_manager xfsettingsd --disable-wm-check ;;
+        xfce4-clipman)
+            # Clipman lives in a system tray.
+            start_manager trayer --edge top --align right --widthtype request --height 24
+            start_manager xfce4-clipman
+            ;;
+        parcellite) start_manager parcellite ;;
+        # Debian 12's /usr/bin/clipit only says that ClipIt is deprecated.
+        clipit) start_manager "$(command -v clipit.real || echo clipit)" ;;
+        diodon) start_manager diodon ;;
+        gpaste) start_manager /usr/libexec/gpaste/gpaste-daemon ;;
+        *) echo "unknown manager $1" && return 1 ;;
+    esac
+    # A manager is ready once another program's copy is kept after that program has exited.
+    wait_until 60 other_copy_kept "ready $1" || { cat "$home/copies.log"; return 1; }
+}
+
+start_manager() {
+    "$@" >>"$home/manager.log" 2>&1 &
+    manager_pids="$manager_pids $!"
+}
+
+# other_copy_kept TEXT: a GTK program copies the text and exits, as zenity or a text editor
+# does; true when the text can be pasted once it has gone.
+other_copy_kept() {
+    timeout 20 /usr/bin/python3 "$here/gtk_copy.py" "$1" >>"$home/copies.log" 2>&1 || return 1
+    wait_until 5 kept "$1"
+}
+
+# korvelin_copies COPIES: starts Korvelin, which copies its digest COPIES times, closes it as a
+# window manager does once a person's hand has got to the close button, and checks what the
+# user sees.
+korvelin_copies() {
+    case_name="$manager, $1 cop$([ "$1" -eq 1 ] && echo y || echo ies)"
+    failed_before=$failures
+    rm -f "$dir/report"
+    korvelin_start "$home/korvelin.log" "$driven" "$file" "$1" "$dir/report"
+    korvelin_window
+    wait_until 60 grep -q '^done$' "$dir/report" 2>/dev/null
+    sleep_ms $hand_ms
+    closed=$(date +%s%N)
+    /usr/bin/python3 "$here/close_window.py" "$window" 2>/dev/null
+    status=timeout
+    wait_until $(((close_limit_ms + margin_ms) / 1000 + 30)) sh -c "! kill -0 $pid 2>/dev/null"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        ended=$(date +%s%N)
+        status=0
+        wait "$pid" || status=$?
+    else
+        ended=$(date +%s%N)
+        kill -9 "$pid"
+        wait "$pid" 2>/dev/null
+    fi
+    pid=""
+    took_ms=$(((ended - closed) / 1000000))
+    copies=$(grep -c '^[0-9A-F]\{32\} ' "$dir/report" 2>/dev/null)
+    slowest=$(awk '$2 ~ /^[0-9]+$/ && $2 > m {m = $2} END {print m + 0}' "$dir/report" 2>/dev/null)
+    times=$(awk '$2 ~ /^[0-9]+$/ {printf "%s%s", s, $2; s = ", "}' "$dir/report" 2>/dev/null)
+    confirmed=$(awk '$1 == d && $2 ~ /^[0-9]+$/ {n++} END {print n + 0}' d="$digest" "$dir/report" 2>/dev/null)
+    wait_until 5 kept "$digest" || true
+    after=$(paste)
+    echo "$case_name: confirmed $confirmed of $copies, in $times ms; the process ended $took_ms ms" \
+        "after the close, with $status; pasted after the exit: ${after:-nothing}"
+    check "$case_name: Korvelin copied its digest" [ "$copies" -eq "$1" ]
+    check "$case_name: every copy of the digest was confirmed" [ "$confirmed" -eq "$1" ]
+    check "$case_name: within ${hand_over_limit_ms} ms and a margin" [ "$slowest" -le $((hand_over_limit_ms + margin_ms)) ]
+    check "$case_name: the process ended with 0" [ "$status" = 0 ]
+    check "$case_name: within ${close_limit_ms} ms of the close and a margin" [ "$took_ms" -le $((close_limit_ms + margin_ms)) ]
+    check "$case_name: the manager keeps the digest after the exit" kept "$digest"
+    [ "$failures" -eq "$failed_before" ] || cat "$dir/report" "$home/korvelin.log" 2>/dev/null
+}
+
+sleep_ms() { sleep "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
+
+file="$dir/digest me"
+head -c 100000 /dev/urandom >"$file"
+# MD5 is preselected.
+digest=$(md5sum "$file" | cut -c1-32 | tr a-f A-F)
+
+# The package of each manager, and its program.
+package_of() {
+    case "$1" in
+        xfsettingsd) echo xfce4-settings ;;
+        gpaste) echo gpaste-2 ;;
+        *) echo "$1" ;;
+    esac
+}
+
+for manager in "$@"; do
+    package=$(package_of "$manager")
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        if apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+            check "$manager: its package $package is installed" false
+        else
+            echo "$manager: not in this Debian release, not tested"
+        fi
+        continue
+    fi
+    echo "$manager: $package $(dpkg-query -W -f='${Version}' "$package")"
+    if ! start_desktop "$manager"; then
+        check "$manager: the manager keeps a copy of another program's (its log follows)" false
+        cat "$home/manager.log"
+        stop_desktop
+        continue
+    fi
+    korvelin_copies 1
+    korvelin_copies 2
+    check "$manager: after Korvelin, another program's copy is kept again" other_copy_kept "after Korvelin, $manager"
+    stop_desktop
+done
+finish
