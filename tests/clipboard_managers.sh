@@ -51,6 +51,7 @@ wait_until() {
 }
 
 paste() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+owned() { [ "$(/usr/bin/python3 "$here/selection_owner.py" "$1")" != 0x0 ]; }
 # kept TEXT: whether the manager keeps the text as it keeps a copy: on the clipboard, or, for
 # GPaste, which restores no program's copy once that program has gone (its own choice, as
 # CopyQ's), as the newest entry of its history, from which the user pastes it.
@@ -82,11 +83,16 @@ start_desktop() {
     # The managers' own settings from their defaults, as for a new user.
     unset GSETTINGS_BACKEND
     case "$1" in
-        xfsettingsd) start_manager xfsettingsd --disable-wm-check ;;
+        xfsettingsd)
+            start_manager xfsettingsd --disable-wm-check
+            wait_until 20 owned CLIPBOARD_MANAGER
+            ;;
         xfce4-clipman)
             # Clipman lives in a system tray.
             start_manager trayer --edge top --align right --widthtype request --height 24
+            wait_until 20 owned _NET_SYSTEM_TRAY_S0
             start_manager xfce4-clipman
+            wait_until 20 owned CLIPBOARD_MANAGER
             ;;
         parcellite) start_manager parcellite ;;
         # Debian 12's /usr/bin/clipit only says that ClipIt is deprecated.
@@ -107,15 +113,22 @@ start_manager() {
 # other_copy_kept TEXT: a GTK program copies the text and exits, as zenity or a text editor
 # does; true when the text can be pasted once it has gone.
 other_copy_kept() {
+    local started=$(date +%s%N)
     timeout 20 /usr/bin/python3 "$here/gtk_copy.py" "$1" >>"$home/copies.log" 2>&1 || return 1
-    wait_until 5 kept "$1"
+    wait_until 5 kept "$1" && return 0
+    echo "copied \"$1\" in $((($(date +%s%N) - started) / 1000000)) ms; pasted: $(paste)" >>"$home/copies.log"
+    return 1
 }
 
-# korvelin_copies COPIES: starts Korvelin, which copies its digest COPIES times, closes it as a
-# window manager does once a person's hand has got to the close button, and checks what the
-# user sees.
+# korvelin_copies COPIES: starts Korvelin, which copies its digest COPIES times with Copy Result
+# (0: once, from the result box with Ctrl+C), closes it as a window manager does once a
+# person's hand has got to the close button, and checks what the user sees.
 korvelin_copies() {
-    case_name="$manager, $1 cop$([ "$1" -eq 1 ] && echo y || echo ies)"
+    case "$1" in
+        0) case_name="$manager, Ctrl+C in the result box" ;;
+        1) case_name="$manager, 1 copy" ;;
+        *) case_name="$manager, $1 copies" ;;
+    esac
     failed_before=$failures
     rm -f "$dir/report"
     korvelin_start "$home/korvelin.log" "$driven" "$file" "$1" "$dir/report"
@@ -143,9 +156,15 @@ korvelin_copies() {
     confirmed=$(awk '$1 == d && $2 ~ /^[0-9]+$/ {n++} END {print n + 0}' d="$digest" "$dir/report" 2>/dev/null)
     wait_until 5 kept "$digest" || true
     after=$(paste)
-    echo "$case_name: confirmed $confirmed of $copies, in $times ms; the process ended $took_ms ms" \
-        "after the close, with $status; pasted after the exit: ${after:-nothing}"
-    check "$case_name: Korvelin copied its digest" [ "$copies" -eq "$1" ]
+    confirmations=""
+    [ "$1" -gt 0 ] && confirmations="confirmed $confirmed of $copies, in $times ms; "
+    echo "$case_name: ${confirmations}the process ended $took_ms ms after the close, with $status;" \
+        "pasted after the exit: ${after:-nothing}"
+    if [ "$1" -eq 0 ]; then
+        check "$case_name: Korvelin copied its digest" grep -q "^$digest keyboard\$" "$dir/report"
+    else
+        check "$case_name: Korvelin copied its digest" [ "$copies" -eq "$1" ]
+    fi
     check "$case_name: every copy of the digest was confirmed" [ "$confirmed" -eq "$1" ]
     check "$case_name: within ${hand_over_limit_ms} ms and a margin" [ "$slowest" -le $((hand_over_limit_ms + margin_ms)) ]
     check "$case_name: the process ended with 0" [ "$status" = 0 ]
@@ -189,6 +208,7 @@ for manager in "$@"; do
     fi
     korvelin_copies 1
     korvelin_copies 2
+    korvelin_copies 0
     check "$manager: after Korvelin, another program's copy is kept again" other_copy_kept "after Korvelin, $manager"
     stop_desktop
 done

@@ -5,8 +5,10 @@
 // confirmation of the copy before has been answered, as a user answers it: on the screen,
 // with the Return key. REPORT gets one line per copy, the
 // digest and the milliseconds from the click to the confirmation on the screen ("none" when none came within
-// 20 s, "wrong: ..." when another message came), and then "done". The window then stays until
-// it is closed, which the test does as a window manager does.
+// 20 s, "wrong: ..." when another message came), and then "done". With COPIES 0 it copies the
+// digest from the result box with Ctrl+A and Ctrl+C instead, and writes the digest and
+// "keyboard". The window then stays until it is closed, which the test does as a window
+// manager does.
 
 #include "app/KorvelinApp.h"
 #include "panel/Ids.h"
@@ -146,6 +148,18 @@ private:
         {
             report << "no digest\n";
             return;
+        }
+        if (copies == 0)
+        {
+            // Copied from the result box with the keyboard instead: GTK's own clipboard, which
+            // GTK offers to the clipboard manager once the event loop has ended.
+            ClickWithPointer(result);
+            WaitFor([result] { return result->HasFocus(); }, 2s);
+            wxUIActionSimulator keyboard;
+            keyboard.Char('a', wxMOD_CONTROL);
+            keyboard.Char('c', wxMOD_CONTROL);
+            PumpEvents();
+            report << result->GetValue().utf8_string() << " keyboard\n";
         }
         MessageReader reader;
         for (int i = 0; i < copies; ++i)
