@@ -14,22 +14,15 @@
 #include <string>
 #include <vector>
 
-// Answers the real file dialog the way a user does: once it is on the screen, points at it and
-// takes one step every 50 ms. A step that returns false is not done yet and is taken again at
-// the next tick, as a user waits to see what they need. By default the steps are Ctrl+L for
-// the location, the path, and Enter once the location box's completion has settled.
-class FileDialogTypist : public wxTimer, private wxModalDialogHook
+// Answers a real dialog of the class the way a user does: once it is on the screen, points at
+// it and takes one step every 50 ms. A step that returns false is not done yet and is taken
+// again at the next tick, as a user waits to see what they need. Every dialog of the class
+// that is shown while the typist lives is answered so, each from the first step.
+template <class Dialog>
+class DialogTypist : public wxTimer, private wxModalDialogHook
 {
 public:
     using Step = std::function<bool(wxUIActionSimulator&)>;
-
-    explicit FileDialogTypist(const std::string& path)
-        : FileDialogTypist(std::vector<Step>{Do([](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); }),
-                                             Do([path](wxUIActionSimulator& u) { u.Text(path.c_str()); }),
-                                             Do([](wxUIActionSimulator&) {}),
-                                             Do([](wxUIActionSimulator& u) { u.Char(WXK_RETURN); })})
-    {
-    }
 
     // A step that is done once taken.
     static Step Do(std::function<void(wxUIActionSimulator&)> action)
@@ -40,21 +33,36 @@ public:
         };
     }
 
-    explicit FileDialogTypist(std::vector<Step> steps) : m_steps(std::move(steps))
+    explicit DialogTypist(std::vector<Step> steps) : m_steps(std::move(steps))
     {
-        Register();
+        wxModalDialogHook::Register();
         Start(50);
     }
+    ~DialogTypist() override { wxModalDialogHook::Unregister(); }
+
+protected:
+    // When the dialog is first seen on the screen, and when it has ended.
+    virtual void OnShown(Dialog*) {}
+    virtual void OnEnded(Dialog*) {}
 
 private:
-    // Called for every modal dialog; lets it be shown, and remembers the file dialog.
+    // Called for every modal dialog; lets it be shown, and remembers one of the class.
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
-            m_dialog = dialog;
+        if (auto* ours = dynamic_cast<Dialog*>(dialog))
+        {
+            m_dialog = ours;
+            m_next = 0;
+            m_pointed = false;
+        }
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override { m_dialog = nullptr; }
+    void Exit(wxDialog* dialog) override
+    {
+        if (m_dialog != nullptr && dialog == m_dialog)
+            OnEnded(m_dialog);
+        m_dialog = nullptr;
+    }
 
     void Notify() override
     {
@@ -64,6 +72,8 @@ private:
         wxUIActionSimulator user;
         if (!m_pointed)
         {
+            OnShown(m_dialog);
+            // With no window manager the keyboard goes to the window under the pointer.
             int x = 0, y = 0;
             gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
             user.MouseMove(x + 40, y + 40);
@@ -72,11 +82,28 @@ private:
         }
         if (m_next < m_steps.size() && m_steps[m_next](user))
             ++m_next;
-        if (m_next == m_steps.size())
-            Stop();
     }
 
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_pointed = false;
+    Dialog* m_dialog = nullptr;
+};
+
+// The real file dialog. By default the steps are Ctrl+L for the location, the path, and Enter
+// once the location box's completion has settled.
+class FileDialogTypist : public DialogTypist<wxFileDialog>
+{
 public:
+    using DialogTypist::DialogTypist;
+    explicit FileDialogTypist(const std::string& path)
+        : DialogTypist(std::vector<Step>{Do([](wxUIActionSimulator& u) { u.Char('l', wxMOD_CONTROL); }),
+                                         Do([path](wxUIActionSimulator& u) { u.Text(path.c_str()); }),
+                                         Do([](wxUIActionSimulator&) {}),
+                                         Do([](wxUIActionSimulator& u) { u.Char(WXK_RETURN); })})
+    {
+    }
+
     // The screen position of the only row of the dialog's file list, once the dialog has gone
     // to the folder and lists that folder's one file.
     static bool OnlyFileRowIn(const std::string& folder, int* x, int* y)
@@ -120,9 +147,4 @@ private:
         }
         return found;
     }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    bool m_pointed = false;
-    wxDialog* m_dialog = nullptr;
 };

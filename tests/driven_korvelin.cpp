@@ -14,10 +14,10 @@
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "tests/EventLoop.h"
+#include "tests/GtkUser.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -33,70 +33,35 @@ using namespace std::chrono_literals;
 namespace
 {
 // The user who reads a message on the screen and presses Return: remembers the message and
-// when it appeared.
-class MessageReader : public wxTimer, private wxModalDialogHook
+// when it appeared. Return again if the message is still there a second later; a second press
+// that came while it closed would go to the main window's focused button.
+class MessageReader : public DialogTypist<wxMessageDialog>
 {
 public:
-    MessageReader()
+    MessageReader() : DialogTypist({[this](wxUIActionSimulator& user) {
+                          const auto now = std::chrono::steady_clock::now();
+                          if (now - m_pressed >= 1s)
+                          {
+                              user.Char(WXK_RETURN);
+                              m_pressed = now;
+                          }
+                          return false;
+                      }})
     {
-        wxModalDialogHook::Register();
-        Start(20);
     }
-    ~MessageReader() override { wxModalDialogHook::Unregister(); }
 
     std::string seen; // the text and caption of the message that was answered
     std::chrono::steady_clock::time_point appeared;
 
 private:
-    int Enter(wxDialog* dialog) override
+    void OnShown(wxMessageDialog*) override { appeared = std::chrono::steady_clock::now(); }
+    void OnEnded(wxMessageDialog* message) override
     {
-        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            m_dialog = message;
-            m_text = (message->GetMessage() + " | " + message->GetTitle()).utf8_string();
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        if (m_dialog != nullptr)
-            seen = m_text;
-        m_dialog = nullptr;
-        m_pointed = false;
-        m_answered = false;
+        seen = (message->GetMessage() + " | " + message->GetTitle()).utf8_string();
+        m_pressed = {};
     }
 
-    void Notify() override
-    {
-        GtkWidget* widget = m_dialog != nullptr ? m_dialog->GetHandle() : nullptr;
-        if (widget == nullptr || !gtk_widget_get_mapped(widget))
-            return;
-        wxUIActionSimulator user;
-        if (!m_pointed)
-        {
-            appeared = std::chrono::steady_clock::now();
-            int x = 0, y = 0;
-            gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-            // With no window manager the keyboard goes to the window under the pointer.
-            user.MouseMove(x + gtk_widget_get_allocated_width(widget) / 2, y + 10);
-            m_pointed = true;
-            return;
-        }
-        // Once, or again if the dialog is still there a second later: a second press that
-        // came while it closed would go to the main window's focused button.
-        const auto now = std::chrono::steady_clock::now();
-        if (m_answered && now - m_answeredAt < 1s)
-            return;
-        user.Char(WXK_RETURN);
-        m_answered = true;
-        m_answeredAt = now;
-    }
-
-    wxMessageDialog* m_dialog = nullptr;
-    std::string m_text;
-    bool m_pointed = false;
-    bool m_answered = false;
-    std::chrono::steady_clock::time_point m_answeredAt;
+    std::chrono::steady_clock::time_point m_pressed;
 };
 
 // Clicks the control with the real pointer; returns when the button went down.
