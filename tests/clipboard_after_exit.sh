@@ -1,8 +1,9 @@
 #!/bin/sh
 # The digest that Copy Result put on the clipboard can still be pasted after the program has
 # exited, when the desktop runs a clipboard manager (here a small one of the tests' own). And
-# with a manager that takes half a second to save it, a second click and a close during that
-# hand-over neither hang the program nor lose the text.
+# with a manager that takes half a second to save it, and one that also takes the clipboard
+# over before it answers, a second click and a close during that hand-over neither hang the
+# program nor lose the text.
 set -u
 . "$(dirname "$0")/window.sh"
 tests="$1"
@@ -15,7 +16,7 @@ trap 'kill $manager_pid 2>/dev/null; rm -rf "$dir"' EXIT
 start_manager() {
     [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null && wait "$manager_pid" 2>/dev/null
     rm -f "$dir/ready"
-    "$manager" "$dir/ready" 120 "$@" &
+    "$manager" "$dir/ready" 120 "$@" 2>"$dir/manager.log" &
     manager_pid=$!
     i=0
     while [ ! -f "$dir/ready" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
@@ -48,4 +49,9 @@ start_manager
 copy_then_exit CopyTest.DISABLED_CopyResultThenExit
 start_manager 500
 copy_then_exit CopyTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
+# A manager that takes the clipboard over during the hand-over, with the time of the request,
+# which the X server honours only if it is not older than Korvelin's own.
+start_manager 500 at-once
+copy_then_exit CopyTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
+check "the manager's takeover during the hand-over was honoured" grep -q "took over" "$dir/manager.log"
 finish

@@ -4,10 +4,11 @@
 // exited), takes the CLIPBOARD over and serves the text, so that it outlives the program that
 // copied it. As the desktops' managers do, it waits for that window to go, not merely for the
 // CLIPBOARD to have no owner: a program that copies anew may let go of it for a moment first.
-//   korvelin_clipboard_manager READY_FILE SECONDS [DELAY_MS]
+//   korvelin_clipboard_manager READY_FILE SECONDS [DELAY_MS [at-once]]
 // Writes "ready" into READY_FILE once it is the manager; ends after SECONDS. With DELAY_MS it
 // answers a program that asked it to save only that long after it has the text, as a busy
-// manager does.
+// manager does. With at-once it takes the CLIPBOARD over as soon as it has the text, with the
+// time of the program's request, before it answers, as Xfce's manager does.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,6 +30,15 @@ bool g_owning = false;
 bool g_holding = false; // saved text, waiting for the window that asked to save it to go
 Window g_requestor = 0;   // that window
 long g_delayMs = 0;
+bool g_atOnce = false;
+
+void TakeOver(Time time)
+{
+    XSetSelectionOwner(g_display, g_clipboard, g_window, time);
+    g_owning = XGetSelectionOwner(g_display, g_clipboard) == g_window;
+    g_holding = false;
+    std::fprintf(stderr, "clipboard manager: %s the clipboard\n", g_owning ? "took over" : "could not take");
+}
 
 void Reply(const XSelectionRequestEvent& request, Atom property)
 {
@@ -85,7 +95,11 @@ void Serve(const XSelectionRequestEvent& request)
             std::fprintf(stderr, "clipboard manager: %s \"%s\"\n", saved ? "saved" : "could not save",
                          g_saved.c_str());
             g_holding = saved;
-            if (saved)
+            if (saved && g_atOnce)
+            {
+                TakeOver(request.time);
+            }
+            else if (saved)
             {
                 g_requestor = request.requestor;
                 XSelectInput(g_display, g_requestor, StructureNotifyMask);
@@ -127,13 +141,14 @@ void Serve(const XSelectionRequestEvent& request)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4)
+    if (argc < 3 || argc > 5 || (argc == 5 && std::string(argv[4]) != "at-once"))
     {
-        std::fprintf(stderr, "usage: %s READY_FILE SECONDS [DELAY_MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s READY_FILE SECONDS [DELAY_MS [at-once]]\n", argv[0]);
         return 2;
     }
-    if (argc == 4)
+    if (argc >= 4)
         g_delayMs = std::atol(argv[3]);
+    g_atOnce = argc == 5;
     g_display = XOpenDisplay(nullptr);
     if (g_display == nullptr)
         return 2;
@@ -177,10 +192,7 @@ int main(int argc, char** argv)
             }
             else if (event.type == DestroyNotify && g_holding && event.xdestroywindow.window == g_requestor)
             {
-                XSetSelectionOwner(g_display, g_clipboard, g_window, CurrentTime);
-                g_owning = XGetSelectionOwner(g_display, g_clipboard) == g_window;
-                g_holding = false;
-                std::fprintf(stderr, "clipboard manager: %s the clipboard\n", g_owning ? "took over" : "could not take");
+                TakeOver(CurrentTime);
             }
         }
         struct timespec pause = {0, 5000000};
