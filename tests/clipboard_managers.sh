@@ -169,8 +169,16 @@ korvelin_copies() {
     check "$case_name: within ${hand_over_limit_ms} ms and a margin" [ "$slowest" -le $((hand_over_limit_ms + margin_ms)) ]
     check "$case_name: the process ended with 0" [ "$status" = 0 ]
     check "$case_name: within ${close_limit_ms} ms of the close and a margin" [ "$took_ms" -le $((close_limit_ms + margin_ms)) ]
-    check "$case_name: the manager keeps the digest after the exit" kept "$digest"
-    [ "$failures" -eq "$failed_before" ] || cat "$dir/report" "$home/korvelin.log" 2>/dev/null
+    # What GTK's own text box copied is GTK's to hand over; this case is there for the end of the
+    # process. (Parcellite, which polls, may ask for the text just as the process ends, and then
+    # waits for GTK's 30 s time-out before it looks at the clipboard again.)
+    [ "$1" -gt 0 ] && check "$case_name: the manager keeps the digest after the exit" kept "$digest"
+    if [ "$failures" -ne "$failed_before" ]; then
+        cat "$dir/report" "$home/korvelin.log" 2>/dev/null
+        # shellcheck disable=SC2086
+        ps -o pid,stat,args -p "$(echo $manager_pids | tr ' ' ,)"
+        tail -n 5 "$home/manager.log"
+    fi
 }
 
 sleep_ms() { sleep "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
@@ -208,8 +216,8 @@ for manager in "$@"; do
     fi
     korvelin_copies 1
     korvelin_copies 2
-    korvelin_copies 0
     check "$manager: after Korvelin, another program's copy is kept again" other_copy_kept "after Korvelin, $manager"
+    korvelin_copies 0
     stop_desktop
 done
 finish
