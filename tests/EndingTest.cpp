@@ -402,6 +402,19 @@ protected:
         Calculate(MakeFile("copied", 7777), "SHA1");
         return Controls().result->GetValue();
     }
+
+    // Runs the action once, from the event loop, after the time; sets done when it has.
+    static std::unique_ptr<wxTimer> During(int milliseconds, std::function<void()> action, bool* done)
+    {
+        auto* timer = new wxTimer;
+        timer->Bind(wxEVT_TIMER, [timer, action, done](wxTimerEvent&) {
+            action();
+            *done = true;
+            timer->Stop();
+        });
+        timer->StartOnce(milliseconds);
+        return std::unique_ptr<wxTimer>(timer);
+    }
 };
 
 // Run by clipboard_after_exit.sh with a clipboard manager on the display: copies a digest,
@@ -432,19 +445,9 @@ TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
     const wxString digest = DigestToCopy();
     ASSERT_EQ(digest.length(), 40u);
 
-    const auto during = [](int milliseconds, std::function<void()> action, bool* done) {
-        auto* timer = new wxTimer;
-        timer->Bind(wxEVT_TIMER, [timer, action, done](wxTimerEvent&) {
-            action();
-            *done = true;
-            timer->Stop();
-        });
-        timer->StartOnce(milliseconds);
-        return std::unique_ptr<wxTimer>(timer);
-    };
     bool clickedAgain = false;
     {
-        const auto timer = during(100, [this] { Click(Controls().copy); }, &clickedAgain);
+        const auto timer = During(100, [this] { Click(Controls().copy); }, &clickedAgain);
         bool confirmed = false;
         wxTEST_DIALOG(Click(Controls().copy); WaitFor([&] { return confirmed; }, 5s); PumpEvents(),
                       ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION,
@@ -456,12 +459,43 @@ TEST_F(CopyTest, DISABLED_CopyTwiceThenCloseDuringASlowHandOver)
 
     bool closed = false;
     {
-        const auto timer = during(100, [this] { Frame()->Close(); }, &closed);
+        const auto timer = During(100, [this] { Frame()->Close(); }, &closed);
         Click(Controls().copy); // any message box now fails the test as unexpected
         WaitFor([&] { return closed; }, 5s);
     }
     EXPECT_TRUE(closed) << "the close did not come during the hand-over";
     EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
+}
+
+// Run by clipboard_after_exit.sh with a clipboard manager that takes 500 ms to save the text:
+// a new digest is calculated and copied during the hand-over of the one before. It is copied
+// once that hand-over is over, and the one confirmation comes after it: the clipboard holds
+// the digest that the confirmation stands for.
+TEST_F(CopyTest, DISABLED_ANewDigestCopiedDuringAHandOverIsCopiedAfterIt)
+{
+    const char* copied = std::getenv("KORVELIN_COPIED");
+    ASSERT_NE(copied, nullptr);
+    const wxString first = DigestToCopy();
+    const std::string other = MakeFile("other", 8888);
+    wxString second;
+    bool copiedAgain = false;
+    bool confirmed = false;
+    {
+        const auto timer = During(100, [&] {
+            Calculate(other, "SHA1");
+            second = Controls().result->GetValue();
+            Click(Controls().copy);
+        }, &copiedAgain);
+        wxTEST_DIALOG(Click(Controls().copy); WaitFor([&] { return confirmed; }, 5s); PumpEvents(),
+                      ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION,
+                                    nullptr)
+                          .Noting(&confirmed));
+    }
+    ASSERT_TRUE(copiedAgain) << "the second copy did not come during the hand-over";
+    ASSERT_EQ(second.length(), 40u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(RunCommandWhilePumping("xclip -o -selection clipboard"), second.ToStdString());
+    std::ofstream(copied) << second.ToStdString();
 }
 #endif
 } // namespace

@@ -3,7 +3,7 @@
 # exited, when the desktop runs a clipboard manager (here a small one of the tests' own). And
 # with a manager that takes half a second to save it, and one that also takes the clipboard
 # over before it answers, a second click and a close during that hand-over neither hang the
-# program nor lose the text.
+# program nor lose the text, and a new digest copied during it is the one on the clipboard after it.
 set -u
 . "$(dirname "$0")/window.sh"
 tests="$1"
@@ -49,6 +49,8 @@ start_manager
 copy_then_exit CopyTest.DISABLED_CopyResultThenExit
 start_manager 500
 copy_then_exit CopyTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
+start_manager 500
+copy_then_exit CopyTest.DISABLED_ANewDigestCopiedDuringAHandOverIsCopiedAfterIt
 # A manager that takes the clipboard over during the hand-over, with the time of the request,
 # which the X server honours only if it is not older than Korvelin's own.
 start_manager 500 at-once
