@@ -16,4 +16,8 @@ namespace Clipboard
 // answered within a short time: before Put returns when there is nothing to wait for, and
 // from the event loop otherwise. One copy at a time: the next one waits for handedOver.
 bool Put(const wxString& text, std::function<void()> handedOver);
+// Gives up the clipboard that Put took, if Korvelin still holds it, while the program still
+// answers: a program that asks for the text as Korvelin exits would otherwise wait in vain.
+// Managers that keep copies restore the text once the clipboard has no owner.
+void Release();
 } // namespace Clipboard

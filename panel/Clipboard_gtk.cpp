@@ -57,8 +57,10 @@ public:
     static Owner& Get()
     {
         static Owner owner;
+        s_made = true;
         return owner;
     }
+    static bool Made() { return s_made; }
 
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
@@ -92,6 +94,13 @@ public:
         gdk_display_store_clipboard(display, window, time, nullptr, 0);
         m_timeout = g_timeout_add(HAND_OVER_LIMIT_MS, &Owner::OnTimeout, this);
         return true;
+    }
+
+    void Release()
+    {
+        GdkDisplay* display = gtk_widget_get_display(m_widget);
+        if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) == gtk_widget_get_window(m_widget))
+            gtk_selection_owner_set_for_display(display, nullptr, GDK_SELECTION_CLIPBOARD, GDK_CURRENT_TIME);
     }
 
 private:
@@ -164,6 +173,7 @@ private:
     guint m_timeout = 0;              // the wait for the manager's answer, while it lasts
     unsigned long m_askedManager = 0; // the manager asked last
     unsigned long m_silentManager = 0; // a manager that did not answer in time
+    static inline bool s_made = false;
 };
 } // namespace
 
@@ -173,5 +183,11 @@ bool Put(const wxString& text, std::function<void()> handedOver)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return Owner::Get().Put(std::string(utf8.data(), utf8.length()), std::move(handedOver));
+}
+
+void Release()
+{
+    if (Owner::Made())
+        Owner::Get().Release();
 }
 } // namespace Clipboard

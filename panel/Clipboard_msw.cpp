@@ -16,4 +16,6 @@ bool Put(const wxString& text, std::function<void()> handedOver)
     handedOver();
     return true;
 }
+
+void Release() {} // the system holds the flushed text itself
 } // namespace Clipboard

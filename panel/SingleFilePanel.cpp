@@ -322,6 +322,7 @@ void SingleFilePanel::FinishClose()
             wxMilliSleep(1);
         }
     }
+    Clipboard::Release();
     GetParent()->Destroy();
 }
 
