@@ -53,14 +53,11 @@ wait_until() {
 paste() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 owned() { [ "$(/usr/bin/python3 "$here/selection_owner.py" "$1")" != 0x0 ]; }
 # kept TEXT: whether the manager keeps the text as it keeps a copy: on the clipboard, or, for
-# GPaste, which restores no program's copy once that program has gone (its own choice, as
-# CopyQ's), as the newest entry of its history, from which the user pastes it.
+# GPaste, which with its defaults restores no program's copy once that program has gone (its
+# own choice, as CopyQ's), as the newest entry of its history, from which the user pastes it.
 kept() {
-    if [ "$manager" = gpaste ]; then
-        [ "$(gpaste-client history 2>/dev/null | sed -n '1s/^[^:]*: //p')" = "$1" ]
-    else
-        [ "$(paste)" = "$1" ]
-    fi
+    [ "$(paste)" = "$1" ] && return 0
+    [ "$manager" = gpaste ] && [ "$(gpaste-client history 2>/dev/null | sed -n '1s/^[^:]*: //p')" = "$1" ]
 }
 
 # start_desktop MANAGER: a display, a session bus and a home of their own, and the manager.
