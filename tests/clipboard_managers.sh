@@ -95,7 +95,10 @@ start_desktop() {
         # Debian 12's /usr/bin/clipit only says that ClipIt is deprecated.
         clipit) start_manager "$(command -v clipit.real || echo clipit)" ;;
         diodon) start_manager diodon ;;
-        gpaste) start_manager /usr/libexec/gpaste/gpaste-daemon ;;
+        # Started by the session bus, as a session starts it: the client's first call does so.
+        # (Started beside the bus, it may still be starting when the client's call has the bus
+        # start a second one.)
+        gpaste) wait_until 20 sh -c 'gpaste-client history >/dev/null 2>&1' ;;
         *) echo "unknown manager $1" && return 1 ;;
     esac
     # A manager is ready once another program's copy is kept after that program has exited.
