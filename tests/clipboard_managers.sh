@@ -37,6 +37,8 @@ stop_desktop() {
     pid="" manager_pids="" bus_pid="" display_pid=""
 }
 trap 'stop_desktop; rm -rf "$dir"' EXIT
+# A run that is stopped (ctest's time-out) ends its desktops too.
+trap 'exit 1' INT TERM HUP
 
 
 # wait_until SECONDS COMMAND...: runs the command every tenth of a second until it succeeds;
