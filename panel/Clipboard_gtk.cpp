@@ -82,13 +82,13 @@ public:
         if (!gtk_selection_owner_set_for_display(display, m_widget, GDK_SELECTION_CLIPBOARD, time))
             return false;
 
-        m_handedOver = std::move(handedOver);
         const unsigned long manager = ManagerWindow(display);
         if (manager == 0 || manager == m_silentManager)
         {
-            std::exchange(m_handedOver, nullptr)();
+            handedOver();
             return true;
         }
+        m_handedOver = std::move(handedOver);
         m_askedManager = manager;
         // No list of targets: the manager saves all that the owner offers, as GTK's clipboard asks.
         gdk_display_store_clipboard(display, window, time, nullptr, 0);
