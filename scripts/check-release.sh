@@ -3,9 +3,10 @@
 # - scripts/release.sh, run in two clones in different folders one after the other, makes
 #   byte-identical artefacts (the same SHA256SUMS); where a file differs, diffoscope says how.
 #   The second clone is made and released under umask 077, a git configuration that converts
-#   line ends and takes the user's umask for archives, and variables that change what gzip, zip,
-#   the compiler and the linker make, another time zone and another locale, as someone's machine
-#   may be set;
+#   line ends and takes the user's umask for archives, variables that change what gzip, zip,
+#   the compiler, the linker and a configure script make, a home whose dpkg-buildflags
+#   configuration adds flags, another time zone and another locale, as someone's machine may be
+#   set;
 # - a file in the work tree that is not committed reaches no artefact, whatever git is told to
 #   ignore;
 # - SHA256SUMS holds the sums of the four artefacts, and sha256sum -c agrees;
@@ -30,8 +31,16 @@ hooks=KORVELIN-TEST-HOOKS-PRESENT
 first="$work/one/korvelin"
 second="$work/two/somewhere/else"
 # The second machine's settings: applied to every git command there, the clone included.
+# Its home has a dpkg-buildflags configuration, and the variables that the Windows libraries'
+# configure reads are set (only a cache filled anew would show them).
+elsewhere_home="$work/home"
+mkdir -p "$elsewhere_home/.config/dpkg"
+printf 'APPEND CXXFLAGS -fno-inline -DFROM_THE_CALLERS_HOME\nAPPEND LDFLAGS -Wl,--build-id=none\n' \
+    >"$elsewhere_home/.config/dpkg/buildflags.conf"
+echo 'CPPFLAGS=-DFROM_THE_CALLERS_CONFIG_SITE' >"$work/config.site"
 elsewhere_environment="GZIP=--rsyncable ZIPOPT=-0 CFLAGS=-O0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=none
-DEB_CXXFLAGS_APPEND=-fno-inline TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8"
+DEB_CXXFLAGS_APPEND=-fno-inline TZ=Pacific/Kiritimati LC_ALL=de_DE.UTF-8 HOME=$elsewhere_home
+CPPFLAGS=-DFROM_THE_CALLERS_ENVIRONMENT CONFIG_SITE=$work/config.site"
 elsewhere() {
     umask 077
     # shellcheck disable=SC2086

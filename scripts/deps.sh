@@ -96,6 +96,24 @@ korvelin_generate_locales() {
     $as_root locale-gen >/dev/null
 }
 
+# Runs the calling script ("$@": its path and arguments) again in an environment of its own: a
+# fixed PATH, locale and time zone, and nothing else of the caller's but the folder of the cached
+# Windows libraries, which nothing that is built names. Once there, gives it an empty home of its
+# own, which the script removes: what a caller's home holds (dpkg-buildflags reads
+# ~/.config/dpkg/buildflags.conf) reaches nothing either. MARKER names the variable that tells
+# the two runs apart.
+#   korvelin_own_environment MARKER "$0" "$@"
+korvelin_own_environment() {
+    marker=$1
+    shift
+    if [ "$(eval echo "\${$marker:-}")" != own ]; then
+        exec env -i "$marker=own" PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LC_ALL=C.UTF-8 TZ=UTC \
+            ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} sh "$@"
+    fi
+    HOME=$(mktemp -d)
+    export HOME
+}
+
 # The project's version, as project() in CMakeLists.txt writes it once.
 korvelin_version() {
     sed -n 's/^project(Korvelin VERSION \([0-9.]*\) .*/\1/p' "$1/CMakeLists.txt"

@@ -13,17 +13,15 @@
 # changes to committed files, which would not be in the release.
 #   scripts/release.sh
 set -eu
-# Nothing of the caller's environment reaches an artefact: not GZIP or ZIPOPT (options that gzip
-# and zip read), not CFLAGS, CXXFLAGS or LDFLAGS (which CMake takes for the build's own flags) nor
-# DEB_*_APPEND (which dpkg-buildflags adds), not another PATH, time zone or locale. The script
-# runs again in an environment of its own; only the folder of the cached Windows libraries is
-# kept, which no artefact names.
-if [ "${KORVELIN_RELEASE_ENVIRONMENT:-}" != own ]; then
-    exec env -i KORVELIN_RELEASE_ENVIRONMENT=own PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME:-/root}" \
-        LC_ALL=C.UTF-8 TZ=UTC ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} sh "$0" "$@"
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
+# Nothing of the caller's environment reaches an artefact: not GZIP or ZIPOPT (options that gzip
+# and zip read), not CFLAGS, CXXFLAGS or LDFLAGS (which CMake takes for the build's own flags) nor
+# DEB_*_APPEND (which dpkg-buildflags adds), not another PATH, time zone or locale, nor what the
+# caller's home holds.
+korvelin_own_environment KORVELIN_RELEASE_ENVIRONMENT "$0" "$@"
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$HOME"' EXIT
 korvelin_install_deps release
 cd "$root"
 # Modes that do not depend on who runs this: what is staged and packed is rwxr-xr-x/rw-r--r--.
@@ -51,8 +49,6 @@ dist="$root/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 jobs=$(nproc)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The sources as committed: a bare copy of the repository has none of this clone's own
 # attributes (info/attributes), and the archive is made from it with the pinned configuration.

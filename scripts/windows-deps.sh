@@ -10,6 +10,12 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
+# The libraries' configure and make read CPPFLAGS, LDFLAGS, CONFIG_SITE, MAKEFLAGS and more from
+# the environment, and what one caller has set would be built into the cache that every later
+# caller takes.
+korvelin_own_environment KORVELIN_WINDOWS_DEPS_ENVIRONMENT "$0" "$@"
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$HOME"' EXIT
 korvelin_install_deps windows >&2
 
 host=x86_64-w64-mingw32
@@ -77,18 +83,17 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 echo "Building the Windows libraries into $prefix (about 20 minutes the first time)" >&2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"
-(cd "$work" && apt-get source -q wxwidgets3.2 libcrypto++ >&2)
+mkdir "$work/src"
+(cd "$work/src" && apt-get source -q wxwidgets3.2 libcrypto++ >&2)
 
 # Objects that name no folder of this machine: the same libraries from any build folder.
-prefix_map="-ffile-prefix-map=$work=/usr/src -ffile-prefix-map=$prefix=/usr/local"
+prefix_map="-ffile-prefix-map=$work/src=/usr/src -ffile-prefix-map=$prefix=/usr/local"
 
 # wxWidgets: only what Korvelin and its tests use. The Debian source carries no image or XML
 # libraries, and Korvelin needs none on Windows: its icon comes from the resource script.
-wx_src=$(find "$work" -maxdepth 1 -type d -name 'wxwidgets3.2-*')
+wx_src=$(find "$work/src" -maxdepth 1 -type d -name 'wxwidgets3.2-*')
 mkdir "$wx_src/build-msw"
 (
     cd "$wx_src/build-msw"
@@ -109,7 +114,7 @@ mkdir "$wx_src/build-msw"
 
 # Crypto++: its makefile recognises MinGW by itself. Windows 7 is the oldest target; the link
 # line adds bcrypt for the system's random generator that the library references.
-cryptopp_src=$(find "$work" -maxdepth 1 -type d -name 'libcrypto++-*')
+cryptopp_src=$(find "$work/src" -maxdepth 1 -type d -name 'libcrypto++-*')
 (
     cd "$cryptopp_src"
     make -j"$jobs" -f GNUmakefile CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib \
