@@ -14,8 +14,6 @@ namespace Platform
 // The path that the user chose in a file dialog that returned OK, exactly as the file system
 // names it, also when the name is not valid in the character set of file names.
 wxString ChosenPath(const wxFileDialog& dialog);
-// The path as a person should read it.
-wxString DisplayName(const wxString& path);
 // Makes the label name the control for assistive technologies.
 void SetLabelFor(wxStaticText* label, wxWindow* control);
 // Sends what the program has asked of the window system so far, so that a window hidden now

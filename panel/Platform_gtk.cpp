@@ -25,17 +25,6 @@ wxString ChosenPath(const wxFileDialog& dialog)
     return path;
 }
 
-wxString DisplayName(const wxString& path)
-{
-    // The user's file-name encoding when G_FILENAME_ENCODING names one, otherwise UTF-8 with a
-    // replacement character for each byte that is not.
-    const wxCharBuffer bytes = path.fn_str();
-    gchar* shown = g_filename_display_name(bytes.data());
-    const wxString text = wxString::FromUTF8(shown);
-    g_free(shown);
-    return text;
-}
-
 void SetLabelFor(wxStaticText* label, wxWindow* control)
 {
     gtk_label_set_mnemonic_widget(GTK_LABEL(label->GetHandle()), control->GetHandle());

@@ -14,11 +14,6 @@ wxString ChosenPath(const wxFileDialog& dialog)
     return dialog.GetPath();
 }
 
-wxString DisplayName(const wxString& path)
-{
-    return path;
-}
-
 void SetLabelFor(wxStaticText*, wxWindow*) {}
 
 void FlushWindowSystem() {}

@@ -218,10 +218,10 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
     m_running = true;
 
     // The worker takes its copies of the path and the algorithm here, on the main thread.
-    auto* worker = new SingleFileThread(this, ID_WORKER_EVENT);
+    auto* worker = new SingleFileThread(this, m_workerSlot, ID_WORKER_EVENT, m_calculating.path, m_calculating.hashType);
     {
-        wxCriticalSectionLocker lock(m_workerLock);
-        m_worker = worker;
+        wxCriticalSectionLocker lock(m_workerSlot.lock);
+        m_workerSlot.newest = worker;
     }
     if (worker->Create() != wxTHREAD_NO_ERROR || worker->Run() != wxTHREAD_NO_ERROR)
     {
@@ -302,21 +302,22 @@ void SingleFilePanel::FinishClose()
         // A worker blocked in a read that never returns would keep the process alive for good.
         const CloseDeadline deadline;
         {
-            wxCriticalSectionLocker lock(m_workerLock);
+            wxCriticalSectionLocker lock(m_workerSlot.lock);
             // A worker whose body has finished is already on its way to deletion: asking it to
             // stop now could touch, or wait for, a thread object that is being destroyed.
-            if (m_worker != nullptr && !m_worker->HasFinished())
+            SingleFileThread* worker = m_workerSlot.newest;
+            if (worker != nullptr && !worker->HasFinished())
             {
-                m_worker->CancelRead();
-                m_worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
+                worker->CancelRead();
+                worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
             }
         }
         // Every worker, not only the newest: a finished one can still be in its destructor.
         for (;;)
         {
             {
-                wxCriticalSectionLocker lock(m_workerLock);
-                if (m_liveWorkers == 0)
+                wxCriticalSectionLocker lock(m_workerSlot.lock);
+                if (m_workerSlot.live == 0)
                     break;
             }
             wxMilliSleep(1);

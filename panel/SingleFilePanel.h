@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worker/WorkerSlot.h"
+
 #include <wx/arrstr.h>
 #include <wx/panel.h>
 #include <wx/thread.h>
@@ -14,7 +16,6 @@ class wxHyperlinkEvent;
 class wxTextCtrl;
 class wxThreadEvent;
 class wxWindow;
-class SingleFileThread;
 
 // The whole content of the main window: the algorithm list, the path and result boxes, the
 // three buttons, the gauge and the notice row. It runs one worker at a time and shows what
@@ -47,8 +48,6 @@ protected:
     virtual void OnLink(wxHyperlinkEvent& event);
 
 private:
-    friend class SingleFileThread; // counts itself in m_liveWorkers and clears m_worker
-
     // What a digest is of.
     struct Choice
     {
@@ -79,11 +78,7 @@ private:
     wxButton* m_calculateButton = nullptr;
     wxGauge* m_progressGauge = nullptr;
     wxArrayString m_hashTypes;
-    SingleFileThread* m_worker = nullptr; // the newest worker, until it is deleted
-    wxCriticalSection m_workerLock;
-    // Guarded by m_workerLock: every worker object that exists, the finished ones that are still
-    // on their way to deletion included. The panel must outlive all of them.
-    int m_liveWorkers = 0;
+    WorkerSlot m_workerSlot; // the newest worker, until it is deleted, and how many are alive
 
     // Main thread only.
     wxString m_filePath;

@@ -56,6 +56,12 @@ inline wxString FailureMessage(WorkerFailure failure, const wxString& path)
     case WorkerFailure::Changed:
         // TRANSLATORS: %s is the path of the file; "Calculate" is the button.
         return WithName(_("\"%s\" changed while it was being read. Calculate again once it has been written."), path);
+    case WorkerFailure::OpenForWriting:
+        // TRANSLATORS: %s is the path of the file, which another program could write to (or did)
+        // while Korvelin read it; "Calculate" is the button.
+        return WithName(_("\"%s\" was open for writing in another program while it was being read. Calculate again once "
+                          "that program has closed it."),
+                        path);
     case WorkerFailure::ReportedByToolkit:
         break;
     }

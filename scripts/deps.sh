@@ -26,7 +26,7 @@ korvelin_packages() {
         echo git dpkg-dev file zip unzip lintian diffoscope-minimal appstream desktop-file-utils
     fi
     if [ "$1" = test ]; then
-        echo libgtest-dev xvfb xauth x11-utils xclip \
+        echo libgtest-dev mount e2fsprogs xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
             libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales fonts-noto-cjk \
             dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS

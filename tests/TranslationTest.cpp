@@ -9,6 +9,7 @@
 #include "panel/Platform.h"
 #include "panel/SingleFilePanel.h"
 #include "panel/Texts.h"
+#include "worker/FileNameText.h"
 #include "worker/UserText.h"
 
 #include <wx/app.h>
@@ -356,7 +357,7 @@ TEST_F(TranslationTest, APathInAMessageLeavesTheSentencesDirectionAlone)
     }
     const wxString expected = wxString(arabic ? wchar_t(0x200F) : wchar_t(0x200E)) +
                               wxString::Format(Expected("\"%s\" is empty, so there is nothing to calculate."),
-                                               wxString(wchar_t(0x2068)) + Platform::DisplayName(path) +
+                                               wxString(wchar_t(0x2068)) + FileNameText(path) +
                                                    wxString(wchar_t(0x2069)));
 #ifdef __WXGTK__
     // Shown for real, and read from GTK's own label once it is on the screen.
@@ -471,6 +472,12 @@ TEST_F(TranslationTest, ANameIsShownInTheOrderOfItsCharacters)
         {"\xe2\x80\x8fm\xe2\x80\x8e\xd8\x9c\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7",
          "<U+200F>m<U+200E><U+061C><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067>", true},
         {"two\nlines\r\t\x7f", "two<U+000A>lines<U+000D><U+0009><U+007F>", false},
+        // Characters with no glyph of their own: zero-width spaces and joiners, the soft hyphen,
+        // the byte-order mark, a variation selector, fillers and a tag (outside the 16-bit range).
+        {"report\xe2\x80\x8b.pdf", "report<U+200B>.pdf", true},
+        {"a\xe2\x80\x8c" "b\xe2\x80\x8d" "c\xe2\x81\xa0" "d\xef\xbb\xbf" "e\xc2\xad" "f",
+         "a<U+200C>b<U+200D>c<U+2060>d<U+FEFF>e<U+00AD>f", true},
+        {"ok\xef\xb8\x8f\xe3\x85\xa4\xe1\xa0\x8e\xf3\xa0\x81\x81", "ok<U+FE0F><U+3164><U+180E><U+E0041>", true},
         {"caf\xe9.bin", "caf\xef\xbf\xbd.bin", false}, // Latin-1, not UTF-8: U+FFFD as GTK shows it
     };
     const wxString folder = wxString::FromUTF8(TempPath(""));

@@ -17,8 +17,11 @@
 #include <wx/textctrl.h>
 
 #ifdef __WXGTK__
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef __WXMSW__
@@ -37,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -362,6 +366,237 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
 }
 #endif
 
+#if defined(KORVELIN_TEST_PROBES) && defined(__WXGTK__)
+// Starts the tests' other Linux program (file_writer.c) with the command on the path.
+pid_t StartFileWriter(const char* command, const std::string& path)
+{
+    const char* argv[] = {KORVELIN_FILE_WRITER, command, path.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, KORVELIN_FILE_WRITER, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Its exit code once it has ended, within the time given, or -1.
+int FileWriterResult(pid_t pid, std::chrono::milliseconds timeout = 60s)
+{
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    if (!ended)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Times
+{
+    long long written, changed;
+    bool operator==(const Times& other) const { return written == other.written && changed == other.changed; }
+};
+Times TimesOf(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return {-1, -1};
+    return {info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
+// Another program that has the file open for writing, or maps it for writing, when the read
+// begins or at any moment of it: what was read may be neither the old bytes nor the new ones, so
+// there is no digest, also where no write shows in the file's times (a store into a mapped page
+// that is dirty already changes none). The other program is never kept waiting: its open goes
+// through while the worker is held in the middle of the file.
+TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
+{
+    const struct
+    {
+        const char* command; // of file_writer.c
+        bool beforeTheRead;  // the other program is there before Calculate, or comes while the worker is held
+        WorkerFailure failure;
+        const char* message;
+        const char* what;
+    } cases[] = {
+        {"hold", true, WorkerFailure::OpenForWriting, "was open for writing in another program",
+         "it holds the file open for writing, writing nothing"},
+        {"map", true, WorkerFailure::OpenForWriting, "was open for writing in another program",
+         "it maps the file for writing, as a torrent client does, and stores into a dirty page"},
+        {"hold", false, WorkerFailure::OpenForWriting, "was open for writing in another program",
+         "it opens the file for writing in the middle of the read"},
+        {"store", false, WorkerFailure::Changed, "changed while it was being read",
+         "it maps the file and stores into every page in the middle of the read"},
+    };
+    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakeFile("written-" + std::to_string(++index), size);
+        SetPath(path);
+        ChooseAlgorithm("MD5");
+        pid_t writer = -1;
+        bool notKeptWaiting = false;
+        Times beforeTheStore{}, afterTheStore{};
+        WorkerEventLog log(Panel());
+        const auto run = [&] {
+            if (c.beforeTheRead)
+            {
+                writer = StartFileWriter(c.command, path);
+                ASSERT_NE(writer, -1);
+                ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".ready"); }, 20s));
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+                return;
+            }
+            SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
+            Click(Controls().calculate);
+            ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
+            writer = StartFileWriter(c.command, path);
+            ASSERT_NE(writer, -1);
+            // The system holds a writer's open until a lease on the file is given up, for up to
+            // 45 s: Korvelin gives it up at once, while its worker is still held.
+            if (std::string(c.command) == "hold")
+                notKeptWaiting = WaitFor([&] { return std::filesystem::exists(path + ".ready"); }, 10s);
+            else
+                notKeptWaiting = FileWriterResult(writer, 10s) == 0;
+            notKeptWaiting = notKeptWaiting && WorkerProbeHolding(ProbePoint::BeforeReadingABlock);
+            ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+        };
+        wxTEST_DIALOG(run(), ExpectMessage(c.message, "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel()).Containing());
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(log.events.back().value, static_cast<int>(c.failure));
+        for (const auto& e : log.events)
+            EXPECT_LT(e.value, 100) << "no digest of a file that another program may write to";
+        EXPECT_TRUE(Controls().result->IsEmpty());
+        if (!c.beforeTheRead)
+        {
+            EXPECT_TRUE(notKeptWaiting) << "the other program was kept waiting";
+        }
+        if (std::string(c.command) != "store")
+        {
+            beforeTheStore = TimesOf(path);
+            std::ofstream(path + ".go").close();
+            EXPECT_EQ(FileWriterResult(writer), 0);
+            afterTheStore = TimesOf(path);
+        }
+        if (std::string(c.command) == "map")
+        {
+            EXPECT_EQ(afterTheStore, beforeTheStore) << "the store into a dirty page did change the file's times";
+        }
+    }
+}
+
+// On a file system that keeps times to the second (ext4 with 128-byte inodes, FAT, many network
+// shares), and where nothing tells Korvelin of writers (coarse_times.sh runs the suite on such a
+// file system, without the right to lease a file that the user does not own), a write in the
+// same second as the file's last change leaves its times as they were. A file written a moment
+// ago is therefore read once more, after that second, and has a digest only where both reads
+// agree.
+class CoarseTimesTest : public KorvelinTest
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("KORVELIN_COARSE_TIMES") == nullptr)
+            GTEST_SKIP() << "needs a file system with coarse times (coarse_times.sh)";
+        KorvelinTest::SetUp();
+    }
+
+    // A file of someone else's that this user may not lease: nothing tells of its writers.
+    std::string UnleasableFile(const std::string& name, long long size)
+    {
+        const std::string path = MakeFile(name, size);
+        EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << std::strerror(errno);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(fd, -1);
+        EXPECT_EQ(fcntl(fd, F_SETLEASE, F_RDLCK), -1) << "the test can lease the file: Korvelin could too";
+        EXPECT_EQ(errno, EACCES);
+        close(fd);
+        return path;
+    }
+};
+
+// The percentages after each 4096-byte piece of `reads` reads of the file but the very last piece.
+std::vector<int> EventsForReads(long long size, int reads)
+{
+    std::vector<int> values;
+    const long long total = size * reads;
+    long long done = 0;
+    for (int read = 0; read < reads; ++read)
+    {
+        for (long long at = 0; at < size; at += 4096)
+        {
+            done += std::min<long long>(4096, size - at);
+            const int percent = static_cast<int>(done * 100 / total);
+            if (done < total && (values.empty() || values.back() != percent))
+                values.push_back(percent);
+        }
+    }
+    return values;
+}
+
+TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecondIsSeen)
+{
+    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
+    {
+        SCOPED_TRACE("nobody writes: the same digest twice");
+        const std::string path = UnleasableFile("settled", size);
+        const auto made = std::chrono::steady_clock::now();
+        const WorkerEventLog& log = Calculate(path, "SHA1");
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().value, 100);
+        EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
+        EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
+        EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the second was over";
+    }
+    // Another program rewrites it at the same length while the worker is held after its first
+    // block, in the same second as the file was made: the times stay as they were. Tried again
+    // where the second turned meanwhile, at most a few times.
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt)
+    {
+        SCOPED_TRACE("rewritten in the same second, attempt " + std::to_string(attempt + 1));
+        // Just after a second begins.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
+        const std::string path = UnleasableFile("rewritten-" + std::to_string(attempt), size);
+        const Times made = TimesOf(path);
+        SetPath(path);
+        ChooseAlgorithm("SHA1");
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
+        WorkerEventLog log(Panel());
+        wxTEST_DIALOG(
+            {
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
+                {
+                    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                    ASSERT_TRUE(file.is_open());
+                    const std::string other(static_cast<std::size_t>(size), 'K');
+                    file.write(other.data(), static_cast<std::streamsize>(other.size()));
+                }
+                sameSecond = TimesOf(path) == made;
+                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+            },
+            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
+                .Containing());
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
+        EXPECT_TRUE(Controls().result->IsEmpty());
+    }
+    EXPECT_TRUE(sameSecond) << "every rewrite changed the file's times: the case did not test what times cannot see";
+}
+#endif
+
 TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 {
     const std::string path = MakeSparseFile("large", 1LL << 30);
@@ -474,6 +709,61 @@ TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
     std::ofstream(path + ".release").close();
     EXPECT_EQ(FileHolderResult(holder), 0);
 }
+
+#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
+// Another program that has the file open for writing when the read begins, or that writes it
+// anew while the worker is held in the middle of it: no digest. Neither program is kept from
+// its work.
+TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
+{
+    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
+    {
+        SCOPED_TRACE("it holds the file open for writing, writing nothing");
+        const std::string path = MakeFile("held-for-writing", size);
+        const HANDLE holder = StartFileHolder(L"write \"" + wxString(path).ToStdWstring() + L"\"");
+        ASSERT_NE(holder, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".held"); }, 20s));
+        WorkerEventLog log(Panel());
+        SetPath(path);
+        wxTEST_DIALOG(
+            {
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+            },
+            ExpectMessage("was open for writing in another program", "Cannot calculate", wxOK | wxICON_EXCLAMATION,
+                          Panel())
+                .Containing());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::OpenForWriting));
+        EXPECT_TRUE(Controls().result->IsEmpty());
+        std::ofstream(path + ".release").close();
+        EXPECT_EQ(FileHolderResult(holder), 0);
+    }
+    {
+        SCOPED_TRACE("it writes the file anew in the middle of the read");
+        const std::string path = MakeFile("rewritten", size);
+        SetPath(path);
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
+        WorkerEventLog log(Panel());
+        long result = -1;
+        wxTEST_DIALOG(
+            {
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
+                result = FileHolderResult(StartFileHolder(L"rewrite \"" + wxString(path).ToStdWstring() + L"\""));
+                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+            },
+            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
+                .Containing());
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
+        EXPECT_EQ(result, 0) << "the other program could not write";
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
+        EXPECT_TRUE(Controls().result->IsEmpty());
+    }
+}
+#endif
 
 // Korvelin never keeps another program from using the file it reads: one that opens it for
 // writing and renames it meanwhile can, and the digest is still that of the same bytes.

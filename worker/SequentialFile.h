@@ -34,6 +34,13 @@ struct FileState
 // Takes the open file's state; false with the system's error code where the system cannot tell.
 bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error);
 
+// The system's clock now, in the units and from the epoch of FileState's times.
+long long FileTimeNow();
+// The coarsest step in which a file system keeps a file's times, FAT's two seconds, in the units
+// of FileState's times: the system does not say which step a file system keeps. A write within
+// the same step as the one before it can leave the file's times as they were.
+extern const long long kFileTimeStep;
+
 // Asks the system to end an open or a read that the thread is blocked in, where the system can
 // (a share whose server has gone). Called from another thread; harmless when the thread is not
 // opening or reading.

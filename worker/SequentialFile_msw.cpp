@@ -53,6 +53,16 @@ bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
     return true;
 }
 
+// In 100 ns steps since 1601, as the file times.
+const long long kFileTimeStep = 20000000LL;
+
+long long FileTimeNow()
+{
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
 void CancelBlockedRead(wxThread& reader)
 {
     // Ends a synchronous CreateFileW() or ReadFile() that waits for a server that does not

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace
 {
@@ -48,6 +49,15 @@ bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
     state.written = Nanoseconds(info.st_mtim);
     state.changed = Nanoseconds(info.st_ctim);
     return true;
+}
+
+const long long kFileTimeStep = 2000000000LL;
+
+long long FileTimeNow()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
 }
 
 void CancelBlockedRead(wxThread&) {}

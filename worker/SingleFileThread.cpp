@@ -1,13 +1,13 @@
 #include "worker/SingleFileThread.h"
 
-#include "panel/Ids.h"
-#include "panel/SingleFilePanel.h"
 #include "worker/Digest.h"
 #include "worker/SequentialFile.h"
 #include "worker/SystemTexts.h"
 #include "worker/TestProbe.h"
 #include "worker/ToolkitTexts.h"
+#include "worker/WriterWatch.h"
 
+#include <wx/event.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -22,28 +22,38 @@ namespace
 // The thread's exit codes.
 const wxThread::ExitCode kSucceeded = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{0});
 const wxThread::ExitCode kFailed = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{1});
+
+// Whether a write at this moment could leave the file's times as they are: its last change is
+// within one time step of the file system of now (or later than now, by a clock that differs).
+bool ChangedAMomentAgo(const FileState& state, long long now)
+{
+    const long long last = std::max(state.written, state.changed);
+    return last > now - kFileTimeStep && last < now + kFileTimeStep;
+}
 } // namespace
 
-SingleFileThread::SingleFileThread(SingleFilePanel* panel, int eventId)
+SingleFileThread::SingleFileThread(wxEvtHandler* panel, WorkerSlot& slot, int eventId, const wxString& filePath,
+                                   const wxString& hashType)
     : wxThread(wxTHREAD_DETACHED),
       m_panel(panel),
+      m_slot(slot),
       m_eventId(eventId),
-      m_filePath(panel->GetFilePath().Clone()),
-      m_hashType(panel->GetHashType().Clone())
+      m_filePath(filePath.Clone()),
+      m_hashType(hashType.Clone())
 {
-    wxCriticalSectionLocker lock(m_panel->m_workerLock);
-    ++m_panel->m_liveWorkers;
+    wxCriticalSectionLocker lock(m_slot.lock);
+    ++m_slot.live;
 }
 
 SingleFileThread::~SingleFileThread()
 {
     WorkerProbe(ProbePoint::BeforeDeregistering);
-    wxCriticalSectionLocker lock(m_panel->m_workerLock);
-    // The panel may already have stored its next worker: leave that one in the slot.
-    if (m_panel->m_worker == this)
-        m_panel->m_worker = nullptr;
-    // The last use of the panel: once the count is down, the panel may be destroyed.
-    --m_panel->m_liveWorkers;
+    wxCriticalSectionLocker lock(m_slot.lock);
+    // The window may already have stored its next worker: leave that one in the slot.
+    if (m_slot.newest == this)
+        m_slot.newest = nullptr;
+    // The last use of the window: once the count is down, it may be destroyed.
+    --m_slot.live;
 }
 
 wxThread::ExitCode SingleFileThread::Entry()
@@ -70,6 +80,11 @@ bool SingleFileThread::Hash()
     unsigned long error = 0;
     if (!OpenSequential(file, m_filePath, error))
         return FailWithSystemError(error, ToolkitTexts::CannotOpen(m_filePath));
+    // Declared after the file, so that the watch ends before the file is closed.
+    WriterWatch watch;
+    const WriterWatch::Start watching = watch.Begin(file, m_filePath);
+    if (watching == WriterWatch::Start::WriterPresent)
+        return Fail(WorkerFailure::OpenForWriting);
     // Taken again after the last byte: another program that wrote to the file meanwhile, even
     // without changing its length, leaves a digest of neither its old bytes nor its new ones.
     FileState atOpen;
@@ -78,44 +93,34 @@ bool SingleFileThread::Hash()
     const wxFileOffset fileLength = atOpen.length;
     if (fileLength == 0)
         return Fail(WorkerFailure::Empty);
+    // Where nothing watches for writers, a write in the same time step as the file's last change
+    // would not show in its times: such a file is read a second time once that step is over,
+    // when any write shows, and has a digest only if both reads agree. Only a file written a
+    // moment ago pays for this.
+    const bool readTwice = watching == WriterWatch::Start::Unwatched && ChangedAMomentAgo(atOpen, FileTimeNow());
+    const long long total = readTwice ? 2 * fileLength : fileLength;
 
+    long long done = 0;
     Digest digest(m_hashType);
-    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
-    wxFileOffset bytesRead = 0;
-    int lastPercent = -1;
     m_stopped = TestDestroy();
-    while (!m_stopped && bytesRead < fileLength)
+    if (m_stopped || !ReadOnce(file, watch, atOpen, digest, fileLength, done, total))
+        return false;
+    std::string first = digest.Finish();
+    if (readTwice)
     {
-        WorkerProbe(ProbePoint::BeforeReadingABlock);
-        // Never more than the length taken at the start: reading exactly that much needs no
-        // extra read to see the end, and a file that grew is found by its state afterwards.
-        const wxFileOffset left = fileLength - bytesRead;
-        const ssize_t got = ReadBlock(file, buffer.get(), left < wxFileOffset{READ_BLOCK_SIZE}
-                                                              ? static_cast<std::size_t>(left)
-                                                              : READ_BLOCK_SIZE);
-        if (got == wxInvalidOffset)
-            return Fail(WorkerFailure::ReportedByToolkit); // not posted after a stop request
-        if (got == 0)
-            return Fail(WorkerFailure::Changed); // shorter than it was when opened
-        for (ssize_t offset = 0; offset < got && !m_stopped; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
-        {
-            const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
-            digest.Update(buffer.get() + offset, n);
-            bytesRead += static_cast<wxFileOffset>(n);
-            if (bytesRead >= fileLength)
-                break;
-            // At most one event per percent: the gauge sees the same values, the queue far fewer.
-            const int percent = static_cast<int>(bytesRead * 100 / fileLength);
-            if (percent != lastPercent)
-            {
-                Post(m_eventId, percent, wxEmptyString);
-                lastPercent = percent;
-            }
-            m_stopped = TestDestroy();
-        }
+        // Past the step after the last change as the file kept it at the open.
+        if (!WaitUntil(std::max(atOpen.written, atOpen.changed) + kFileTimeStep))
+            return false;
+        if (wxSeek(file.fd(), 0, wxFromStart) != 0)
+            return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));
+        Digest again(m_hashType);
+        if (!ReadOnce(file, watch, atOpen, again, fileLength, done, total))
+            return false;
+        if (again.Finish() != first)
+            return Fail(WorkerFailure::Changed);
     }
-    if (m_stopped)
-        return false; // nobody waits for a digest any more
+    if (watch.WriterCame())
+        return FailForAWriter(file, atOpen);
     FileState atEnd;
     if (!TakeFileState(file, atEnd, error))
         return FailWithSystemError(error, ToolkitTexts::CannotRead(file.fd()));
@@ -123,7 +128,73 @@ bool SingleFileThread::Hash()
         return Fail(WorkerFailure::Changed);
     file.Close();
 
-    m_digest = wxString::FromAscii(digest.Finish().c_str());
+    m_digest = wxString::FromAscii(first.c_str());
+    return true;
+}
+
+bool SingleFileThread::ReadOnce(wxFile& file, WriterWatch& watch, const FileState& atOpen, Digest& digest,
+                                long long length, long long& done, long long total)
+{
+    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
+    long long bytesRead = 0;
+    while (bytesRead < length)
+    {
+        WorkerProbe(ProbePoint::BeforeReadingABlock);
+        // Never more than the length taken at the start: reading exactly that much needs no
+        // extra read to see the end, and a file that grew is found by its state afterwards.
+        const long long left = length - bytesRead;
+        const ssize_t got = ReadBlock(file, buffer.get(), left < static_cast<long long>(READ_BLOCK_SIZE)
+                                                              ? static_cast<std::size_t>(left)
+                                                              : READ_BLOCK_SIZE);
+        if (got == wxInvalidOffset)
+            return Fail(WorkerFailure::ReportedByToolkit); // not posted after a stop request
+        if (got == 0)
+            return Fail(WorkerFailure::Changed); // shorter than it was when opened
+        // No need to read on once another program may have written.
+        if (watch.WriterCame())
+            return FailForAWriter(file, atOpen);
+        for (ssize_t offset = 0; offset < got; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
+        {
+            const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
+            digest.Update(buffer.get() + offset, n);
+            bytesRead += static_cast<long long>(n);
+            done += static_cast<long long>(n);
+            if (done >= total)
+                break;
+            // At most one event per percent: the gauge sees the same values, the queue far fewer.
+            const int percent = static_cast<int>(done * 100 / total);
+            if (percent != m_lastPercent)
+            {
+                Post(m_eventId, percent, wxEmptyString);
+                m_lastPercent = percent;
+            }
+            m_stopped = TestDestroy();
+            if (m_stopped)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SingleFileThread::FailForAWriter(const wxFile& file, const FileState& atOpen)
+{
+    // The user is told that the file changed where it did, as far as its state shows.
+    FileState now;
+    unsigned long error = 0;
+    if (TakeFileState(file, now, error) && now != atOpen)
+        return Fail(WorkerFailure::Changed);
+    return Fail(WorkerFailure::OpenForWriting);
+}
+
+bool SingleFileThread::WaitUntil(long long time)
+{
+    while (FileTimeNow() <= time)
+    {
+        m_stopped = TestDestroy();
+        if (m_stopped)
+            return false;
+        wxMilliSleep(10);
+    }
     return true;
 }
 
@@ -148,7 +219,8 @@ ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::si
             continue;
         if (error == EAGAIN)
         {
-            if ((m_stopped = TestDestroy()))
+            m_stopped = TestDestroy();
+            if (m_stopped)
                 return wxInvalidOffset; // closing: nobody is told
             wxMilliSleep(1);
             continue;
@@ -182,7 +254,8 @@ void SingleFileThread::Report(unsigned long code, const wxString& message)
     // An open or a read that the close cancelled, or one that failed after the close asked this
     // worker to stop: the window is gone, and a message about it would appear on its own and
     // keep the process alive until someone answered it.
-    if (!(m_stopped = IsCancelledRead(code) || TestDestroy()))
+    m_stopped = IsCancelledRead(code) || TestDestroy();
+    if (!m_stopped)
         LogSystemError(code, message);
 }
 
@@ -198,16 +271,16 @@ void SingleFileThread::Post(int id, int value, const wxString& text)
 
 void SingleFileThread::MarkFinished()
 {
-    // Tell the close handling, under the panel's lock, that this body is over, so that it no
+    // Tell the close handling, under the slot's lock, that this body is over, so that it no
     // longer asks this thread to stop. Where a stop request waits for the thread while its
     // caller holds that lock, blocking here would deadlock; but a stop request that has been
     // made means its caller completes this thread's deletion, so there is nothing to announce.
-    while (!m_panel->m_workerLock.TryEnter())
+    while (!m_slot.lock.TryEnter())
     {
         if (TestDestroy())
             return;
         wxMilliSleep(1);
     }
     m_finished = true;
-    m_panel->m_workerLock.Leave();
+    m_slot.lock.Leave();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "worker/WorkerFailure.h"
+#include "worker/WorkerSlot.h"
 
 #include <wx/file.h>
 #include <wx/string.h>
@@ -8,7 +9,10 @@
 
 #include <cstddef>
 
-class SingleFilePanel;
+class Digest;
+class WriterWatch;
+struct FileState;
+class wxEvtHandler;
 
 // Size of each piece fed to the hash.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
@@ -16,26 +20,27 @@ constexpr std::size_t READ_CHUNK_SIZE = 4096;
 // cost as much as the hash itself.
 constexpr std::size_t READ_BLOCK_SIZE = 64 * READ_CHUNK_SIZE;
 
-// Hashes the file chosen in a panel on a thread of its own and reports to that panel through
-// queued thread events: progress (0-99), completion (100 and the digest text) or failure. A
-// digest is only ever of bytes that did not change while they were read. A worker that is asked
-// to stop posts nothing more. Detached: the toolkit deletes it when Entry returns, and its
-// destructor empties the panel's worker slot.
+// Hashes a file on a thread of its own and reports to the window that started it through queued
+// thread events: progress (0-99), completion (100 and the digest text) or failure. A digest is
+// only ever of bytes that did not change while they were read. A worker that is asked to stop
+// posts nothing more. Detached: the toolkit deletes it when Entry returns, and its destructor
+// empties the window's worker slot.
 class SingleFileThread : public wxThread
 {
 public:
-    // Runs on the main thread: takes the panel's path and algorithm name as its own copies, so
-    // that the thread never reads a control, and counts itself among the panel's live workers.
-    SingleFileThread(SingleFilePanel* panel, int eventId);
+    // Runs on the main thread, with the path and the algorithm name that the window shows, so
+    // that the thread never reads a control; counts itself among the slot's live workers.
+    SingleFileThread(wxEvtHandler* panel, WorkerSlot& slot, int eventId, const wxString& filePath,
+                     const wxString& hashType);
     ~SingleFileThread() override;
 
     SingleFileThread(const SingleFileThread&) = delete;
     SingleFileThread& operator=(const SingleFileThread&) = delete;
 
     // True once the body is over and the thread is on its way to deletion. Read it only while
-    // holding the panel's worker lock.
+    // holding the slot's lock.
     bool HasFinished() const { return m_finished; }
-    // Main thread, while holding the panel's worker lock and before asking a worker that has
+    // Main thread, while holding the slot's lock and before asking a worker that has
     // not finished to stop: ends a read that it is blocked in, where the system can.
     void CancelRead();
 
@@ -45,6 +50,14 @@ protected:
 private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
+    // Reads the file once from its first byte to `length` into the digest, adding to `done` of
+    // `total` bytes for the gauge; false when the read fails, comes short or is stopped.
+    bool ReadOnce(wxFile& file, WriterWatch& watch, const FileState& atOpen, Digest& digest, long long length,
+                  long long& done, long long total);
+    // Fails for a writer that came during the read: the file changed, where its state shows it.
+    bool FailForAWriter(const wxFile& file, const FileState& atOpen);
+    // Waits until the clock is past `time`; false when a stop came first.
+    bool WaitUntil(long long time);
     bool Fail(WorkerFailure failure);
     // Fails with a system error that the user is told of in the system's words, unless a stop
     // has been asked for.
@@ -56,12 +69,14 @@ private:
     void Post(int id, int value, const wxString& text);
     void MarkFinished();
 
-    SingleFilePanel* m_panel = nullptr;
+    wxEvtHandler* m_panel = nullptr;
+    WorkerSlot& m_slot;
     int m_eventId = 0;
+    int m_lastPercent = -1;
     wxString m_filePath;
     wxString m_hashType;
     wxString m_digest;
     WorkerFailure m_failure = WorkerFailure::ReportedByToolkit;
     bool m_stopped = false; // a stop request ended the calculation
-    bool m_finished = false; // guarded by the panel's m_workerLock
+    bool m_finished = false; // guarded by the slot's lock
 };

@@ -7,7 +7,7 @@ enum class ProbePoint
 {
     BeforeReadingABlock, // the file is open and its state taken; the next block is about to be read
     AfterCompletion,     // the completion event has been posted
-    BeforeDeregistering  // the destructor is about to take the panel's lock
+    BeforeDeregistering  // the destructor is about to take the slot's lock
 };
 
 #ifdef KORVELIN_TEST_PROBES

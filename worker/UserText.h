@@ -4,10 +4,12 @@
 
 // A file's name as a person should read it, in the path box and in every message. It is in the
 // character set of file names (on Linux each byte that is not valid UTF-8 shows as U+FFFD, as GTK
-// shows it), and each character that would not show itself but act on the text around it, a
-// control character or line break or a mark, embedding, override or isolate of the writing
-// direction, shows as its code point, "<U+202E>": the name reads in the order of its characters,
-// so that "invoice<U+202E>fdp.exe" is not taken for "invoiceexe.pdf".
+// shows it), and each character that would not show itself, a control character or line break, a
+// format character (a zero-width space or joiner, a soft hyphen, a mark, embedding, override or
+// isolate of the writing direction) or another character that is drawn as nothing, shows as its
+// code point, "<U+202E>": the name reads in the order of its characters, so that
+// "invoice<U+202E>fdp.exe" is not taken for "invoiceexe.pdf", nor "report<U+200B>.pdf" for
+// "report.pdf".
 wxString ShownName(const wxString& path);
 
 // Puts a file's name, as ShownName() shows it, into a translated message whose one "%s" stands

@@ -1,0 +1,6 @@
+#include "worker/FileNameText.h"
+
+wxString FileNameText(const wxString& path)
+{
+    return path;
+}
