@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -62,6 +63,25 @@ std::vector<int> EventsForPieces(long long size)
         const int percent = static_cast<int>(read * 100 / size);
         if (values.empty() || values.back() != percent)
             values.push_back(percent);
+    }
+    return values;
+}
+
+// The percentages after each 4096-byte piece of `reads` reads of the file but the very last piece.
+std::vector<int> EventsForReads(long long size, int reads)
+{
+    std::vector<int> values;
+    const long long total = size * reads;
+    long long done = 0;
+    for (int read = 0; read < reads; ++read)
+    {
+        for (long long at = 0; at < size; at += 4096)
+        {
+            done += std::min<long long>(4096, size - at);
+            const int percent = static_cast<int>(done * 100 / total);
+            if (done < total && (values.empty() || values.back() != percent))
+                values.push_back(percent);
+        }
     }
     return values;
 }
@@ -522,25 +542,6 @@ protected:
     }
 };
 
-// The percentages after each 4096-byte piece of `reads` reads of the file but the very last piece.
-std::vector<int> EventsForReads(long long size, int reads)
-{
-    std::vector<int> values;
-    const long long total = size * reads;
-    long long done = 0;
-    for (int read = 0; read < reads; ++read)
-    {
-        for (long long at = 0; at < size; at += 4096)
-        {
-            done += std::min<long long>(4096, size - at);
-            const int percent = static_cast<int>(done * 100 / total);
-            if (done < total && (values.empty() || values.back() != percent))
-                values.push_back(percent);
-        }
-    }
-    return values;
-}
-
 TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecondIsSeen)
 {
     constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
@@ -764,6 +765,49 @@ TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
     }
 }
 #endif
+
+// Where the system grants no oplock (FAT, older servers, Wine), nothing tells Korvelin of a
+// writer that comes during the read but the file's times, which a write in the same 2 seconds
+// as the last one may leave as they were: a file written a moment ago is read twice, and has
+// its digest since both reads agree.
+TEST_F(WorkerTest, AFileWrittenAMomentAgoIsReadTwiceWhereNoOplockIsGranted)
+{
+    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
+    const std::string path = MakeFile("a-moment-ago", size);
+    {
+        const HANDLE file = ::CreateFileW(wxString(path).wc_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OVERLAPPED, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        REQUEST_OPLOCK_INPUT_BUFFER input{REQUEST_OPLOCK_CURRENT_VERSION, sizeof input, OPLOCK_LEVEL_CACHE_READ,
+                                          REQUEST_OPLOCK_INPUT_FLAG_REQUEST};
+        REQUEST_OPLOCK_OUTPUT_BUFFER output{};
+        output.StructureVersion = REQUEST_OPLOCK_CURRENT_VERSION;
+        output.StructureLength = sizeof output;
+        const bool granted = !::DeviceIoControl(file, FSCTL_REQUEST_OPLOCK, &input, sizeof input, &output,
+                                                sizeof output, nullptr, &overlapped) &&
+                             ::GetLastError() == ERROR_IO_PENDING;
+        if (granted)
+        {
+            ::CancelIoEx(file, &overlapped);
+            DWORD transferred = 0;
+            ::GetOverlappedResult(file, &overlapped, &transferred, TRUE);
+        }
+        ::CloseHandle(overlapped.hEvent);
+        ::CloseHandle(file);
+        if (granted)
+            GTEST_SKIP() << "the system grants an oplock here: writers are watched, and the file is read once";
+    }
+    const auto made = std::chrono::steady_clock::now();
+    const WorkerEventLog& log = Calculate(path, "SHA1");
+    ASSERT_TRUE(log.Finished());
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
+    EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
+    EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
+}
 
 // Korvelin never keeps another program from using the file it reads: one that opens it for
 // writing and renames it meanwhile can, and the digest is still that of the same bytes.

@@ -100,21 +100,24 @@ bool SingleFileThread::Hash()
     const bool readTwice = watching == WriterWatch::Start::Unwatched && ChangedAMomentAgo(atOpen, FileTimeNow());
     const long long total = readTwice ? 2 * fileLength : fileLength;
 
+    // One buffer for every read.
+    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
     long long done = 0;
     Digest digest(m_hashType);
     m_stopped = TestDestroy();
-    if (m_stopped || !ReadOnce(file, watch, atOpen, digest, fileLength, done, total))
+    if (m_stopped || !ReadOnce(file, buffer.get(), watch, atOpen, digest, fileLength, done, total))
         return false;
     std::string first = digest.Finish();
     if (readTwice)
     {
-        // Past the step after the last change as the file kept it at the open.
-        if (!WaitUntil(std::max(atOpen.written, atOpen.changed) + kFileTimeStep))
+        // Past the step after the last change as the file kept it at the open, and past the
+        // tick by which the clock that file systems take their times from lags the system's.
+        if (!WaitUntil(std::max(atOpen.written, atOpen.changed) + kFileTimeStep + kFileTimeStep / 50))
             return false;
         if (wxSeek(file.fd(), 0, wxFromStart) != 0)
             return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));
         Digest again(m_hashType);
-        if (!ReadOnce(file, watch, atOpen, again, fileLength, done, total))
+        if (!ReadOnce(file, buffer.get(), watch, atOpen, again, fileLength, done, total))
             return false;
         if (again.Finish() != first)
             return Fail(WorkerFailure::Changed);
@@ -132,10 +135,9 @@ bool SingleFileThread::Hash()
     return true;
 }
 
-bool SingleFileThread::ReadOnce(wxFile& file, WriterWatch& watch, const FileState& atOpen, Digest& digest,
-                                long long length, long long& done, long long total)
+bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, const FileState& atOpen,
+                                Digest& digest, long long length, long long& done, long long total)
 {
-    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
     long long bytesRead = 0;
     while (bytesRead < length)
     {
@@ -143,7 +145,7 @@ bool SingleFileThread::ReadOnce(wxFile& file, WriterWatch& watch, const FileStat
         // Never more than the length taken at the start: reading exactly that much needs no
         // extra read to see the end, and a file that grew is found by its state afterwards.
         const long long left = length - bytesRead;
-        const ssize_t got = ReadBlock(file, buffer.get(), left < static_cast<long long>(READ_BLOCK_SIZE)
+        const ssize_t got = ReadBlock(file, buffer, left < static_cast<long long>(READ_BLOCK_SIZE)
                                                               ? static_cast<std::size_t>(left)
                                                               : READ_BLOCK_SIZE);
         if (got == wxInvalidOffset)
@@ -156,7 +158,7 @@ bool SingleFileThread::ReadOnce(wxFile& file, WriterWatch& watch, const FileStat
         for (ssize_t offset = 0; offset < got; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
         {
             const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
-            digest.Update(buffer.get() + offset, n);
+            digest.Update(buffer + offset, n);
             bytesRead += static_cast<long long>(n);
             done += static_cast<long long>(n);
             if (done >= total)

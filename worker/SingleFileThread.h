@@ -50,10 +50,11 @@ protected:
 private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
-    // Reads the file once from its first byte to `length` into the digest, adding to `done` of
-    // `total` bytes for the gauge; false when the read fails, comes short or is stopped.
-    bool ReadOnce(wxFile& file, WriterWatch& watch, const FileState& atOpen, Digest& digest, long long length,
-                  long long& done, long long total);
+    // Reads the file once from where it is to `length` bytes into the digest, through the buffer
+    // of READ_BLOCK_SIZE bytes, adding to `done` of `total` bytes for the gauge; false when the
+    // read fails, comes short, meets a writer or is stopped.
+    bool ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, const FileState& atOpen, Digest& digest,
+                  long long length, long long& done, long long total);
     // Fails for a writer that came during the read: the file changed, where its state shows it.
     bool FailForAWriter(const wxFile& file, const FileState& atOpen);
     // Waits until the clock is past `time`; false when a stop came first.
