@@ -17,6 +17,13 @@ constexpr std::chrono::milliseconds CLOSE_WAIT_LIMIT{3000};
 class CloseDeadline
 {
 public:
+#ifdef KORVELIN_TEST_PROBES
+    // The exit code of a process that a deadline ends (tests only). The suite sets one that is
+    // not 0, so that a run that a held or stuck worker cut short does not pass for a run whose
+    // tests all passed; the test of the deadline itself sets 0 again.
+    static void SetExitCode(int code);
+#endif
+
     explicit CloseDeadline(std::chrono::milliseconds limit = CLOSE_WAIT_LIMIT);
     ~CloseDeadline();
 

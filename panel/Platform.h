@@ -23,7 +23,7 @@ void FlushWindowSystem();
 // started with. False where that was not possible: the toolkit's own way is then left to try it
 // and to say what went wrong.
 bool OpenInBrowser(const wxString& url);
-// Ends the process at once with exit code 0, from any thread: no clean-up of the toolkit or of
-// the C++ runtime runs, since another thread may still be using either.
-[[noreturn]] void EndProcessNow();
+// Ends the process at once with the exit code, from any thread: no clean-up of the toolkit or
+// of the C++ runtime runs, since another thread may still be using either.
+[[noreturn]] void EndProcessNow(int exitCode);
 } // namespace Platform

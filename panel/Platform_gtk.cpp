@@ -63,8 +63,8 @@ bool OpenInBrowser(const wxString& url)
     return opened;
 }
 
-void EndProcessNow()
+void EndProcessNow(int exitCode)
 {
-    _exit(0);
+    _exit(exitCode);
 }
 } // namespace Platform

@@ -23,11 +23,11 @@ bool OpenInBrowser(const wxString&)
     return false; // Korvelin changes no variable of its environment on Windows
 }
 
-void EndProcessNow()
+void EndProcessNow(int exitCode)
 {
     // Not ExitProcess(): it would run every library's detach code beside a worker that may hold
     // one of their locks.
-    ::TerminateProcess(::GetCurrentProcess(), 0);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
     for (;;) // TerminateProcess() on the own process does not return
         ::Sleep(INFINITE);
 }

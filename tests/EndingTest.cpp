@@ -5,6 +5,7 @@
 #include "tests/Fixture.h"
 
 #include "app/MainFrame.h"
+#include "panel/CloseDeadline.h"
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
@@ -378,6 +379,10 @@ TEST_F(ShimTest, DISABLED_ClosingDuringAReadThatNeverReturnsEndsTheProgram)
 {
     const char* report = std::getenv("KORVELIN_REPORT");
     ASSERT_NE(report, nullptr);
+#ifdef KORVELIN_TEST_PROBES
+    // The end of the process is what this test is about: exit code 0, as Korvelin's own.
+    CloseDeadline::SetExitCode(0);
+#endif
     std::string path;
     ASSERT_TRUE(FaultyFile("never", 4 * READ_BLOCK_SIZE, "stall:3600000@2", path));
     CalculateUntilStalled(path);

@@ -320,6 +320,7 @@ std::string KorvelinTest::TempPath(const std::string& name) const
 std::string KorvelinTest::MakeFile(const std::string& name, long long size) const
 {
     const std::string path = TempPath(name);
+    m_lastMade = std::chrono::steady_clock::now();
     std::ofstream out(path, std::ios::binary);
     unsigned int state = 12345u + static_cast<unsigned int>(size);
     std::vector<char> block(65536);
@@ -337,9 +338,16 @@ std::string KorvelinTest::MakeFile(const std::string& name, long long size) cons
     return path;
 }
 
+void KorvelinTest::WaitUntilSettled() const
+{
+    const auto settled = m_lastMade + 2100ms;
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; }, 5s);
+}
+
 std::string KorvelinTest::MakeSparseFile(const std::string& name, long long size, const std::string& tail) const
 {
     const std::string path = TempPath(name);
+    m_lastMade = std::chrono::steady_clock::now();
     {
         std::ofstream create(path, std::ios::binary | std::ios::trunc);
     }

@@ -204,6 +204,10 @@ protected:
     std::string MakeFile(const std::string& name, long long size) const;
     // Makes a sparse file of zeros, quick to make and to read, ending in tail; returns its path.
     std::string MakeSparseFile(const std::string& name, long long size, const std::string& tail = {}) const;
+    // Waits until the files that this test made are older than the coarsest time step of a file
+    // system, 2 s, as files that have been on the disk a while: where nothing watches for writers
+    // (Wine grants no oplock), a file written a moment ago is read twice.
+    void WaitUntilSettled() const;
 
 private:
     wxWeakRef<MainFrame> m_frame;
@@ -211,6 +215,7 @@ private:
     PanelControls m_controls;
     std::unique_ptr<WorkerEventLog> m_log;
     std::string m_tempDir;
+    mutable std::chrono::steady_clock::time_point m_lastMade{};
 };
 
 #ifdef __WXGTK__

@@ -104,9 +104,14 @@ TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
         {READ_BLOCK_SIZE, EventsForPieces(READ_BLOCK_SIZE)},
         {2 * READ_BLOCK_SIZE + 4097, EventsForPieces(2 * READ_BLOCK_SIZE + 4097)},
     };
+    std::vector<std::string> paths;
     for (const auto& c : cases)
+        paths.push_back(MakeFile("file-" + std::to_string(c.size), c.size));
+    WaitUntilSettled();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        const std::string path = MakeFile("file-" + std::to_string(c.size), c.size);
+        const auto& c = cases[i];
+        const std::string& path = paths[i];
         for (const char* algorithm : {"MD5", "SHA1"})
         {
             SCOPED_TRACE(std::to_string(c.size) + " bytes, " + algorithm);
@@ -317,6 +322,7 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
         // a read another time of its last read, also where the system updates that only now and
         // then (Linux's relatime).
         ASSERT_TRUE(SetTimesAgo(path, std::chrono::hours(48)));
+        const long long setAccessed = AccessTime(path);
         SetPath(path);
         ChooseAlgorithm("SHA1");
         SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, c.readsBefore);
@@ -341,7 +347,14 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
                 const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
                 ASSERT_EQ(bytes.size(), static_cast<std::size_t>(size));
                 file.close();
+#ifdef __WXMSW__
+                // Wine moves the access time at the open already, Korvelin's included.
+                ASSERT_NE(AccessTime(path), setAccessed) << "the access time did not change while the file was open";
+                (void)accessed;
+#else
                 ASSERT_NE(AccessTime(path), accessed) << "the other program's read did not change the access time";
+                (void)setAccessed;
+#endif
             }
             actedWhileHeld = WorkerProbeHolding(ProbePoint::BeforeReadingABlock) && !log.Finished();
             ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
@@ -810,11 +823,14 @@ TEST_F(WorkerTest, AFileWrittenAMomentAgoIsReadTwiceWhereNoOplockIsGranted)
 }
 
 // Korvelin never keeps another program from using the file it reads: one that opens it for
-// writing and renames it meanwhile can, and the digest is still that of the same bytes.
+// writing and renames it meanwhile can. A program had the file open for writing then, and the
+// rename moved its change time, so there is no digest; the read itself goes on under the new
+// name, with no error.
 TEST_F(WorkerTest, AnotherProgramCanRenameTheFileWhileItIsRead)
 {
     const std::string path = MakeSparseFile("renamed", 1LL << 30, "Korvelin");
     const std::string renamed = path + ".moved";
+    WaitUntilSettled();
     SetPath(path);
     WorkerEventLog log(Panel());
     long result = -1;
@@ -827,13 +843,20 @@ TEST_F(WorkerTest, AnotherProgramCanRenameTheFileWhileItIsRead)
                                                   wxString(renamed).ToStdWstring() + L"\""));
         duringTheRead = !log.Finished();
     };
-    Click(Controls().calculate);
-    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+    wxTEST_DIALOG(
+        {
+            Click(Controls().calculate);
+            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+        },
+        ExpectMessage("while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel()).Containing());
     EXPECT_EQ(result, 0) << "the other program could not rename the file while it was read";
     EXPECT_TRUE(duringTheRead);
     ASSERT_TRUE(std::filesystem::exists(renamed));
-    EXPECT_EQ(log.events.back().value, 100);
-    EXPECT_EQ(log.events.back().text, ReferenceDigest("MD5", renamed));
+    EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+    const auto failure = static_cast<WorkerFailure>(log.events.back().value);
+    EXPECT_TRUE(failure == WorkerFailure::Changed || failure == WorkerFailure::OpenForWriting)
+        << static_cast<int>(failure);
+    EXPECT_TRUE(TakeLoggedMessages().empty()) << "the read failed";
 }
 #endif
 
@@ -841,6 +864,7 @@ TEST_F(WorkerTest, AnotherProgramCanRenameTheFileWhileItIsRead)
 TEST_F(WorkerTest, SlowFileLargerThanFourGiB)
 {
     const std::string path = MakeSparseFile("huge", (4LL << 30) + 4097, "Korvelin");
+    WaitUntilSettled();
 
     const WorkerEventLog& log = Calculate(path, "SHA1");
     EXPECT_EQ(log.ProgressValues(), Range(0, 99));
