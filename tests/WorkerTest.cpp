@@ -45,7 +45,6 @@
 
 namespace
 {
-using WorkerTest = KorvelinTest;
 
 std::vector<int> Range(int first, int last)
 {
@@ -85,6 +84,24 @@ std::vector<int> EventsForReads(long long size, int reads)
     }
     return values;
 }
+
+class WorkerTest : public KorvelinTest
+{
+protected:
+    // Calculates the SHA-1 digest of a file written a moment ago where nothing watches for
+    // writers: it is read twice, the second time once the file system's time step is over, and
+    // has its digest.
+    void ExpectReadTwiceWithItsDigest(const std::string& path, long long size)
+    {
+        const auto made = std::chrono::steady_clock::now();
+        const WorkerEventLog& log = Calculate(path, "SHA1");
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().value, 100);
+        EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
+        EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
+        EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
+    }
+};
 
 TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
 {
@@ -531,14 +548,14 @@ TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
 // same second as the file's last change leaves its times as they were. A file written a moment
 // ago is therefore read once more, after that second, and has a digest only where both reads
 // agree.
-class CoarseTimesTest : public KorvelinTest
+class CoarseTimesTest : public WorkerTest
 {
 protected:
     void SetUp() override
     {
         if (std::getenv("KORVELIN_COARSE_TIMES") == nullptr)
             GTEST_SKIP() << "needs a file system with coarse times (coarse_times.sh)";
-        KorvelinTest::SetUp();
+        WorkerTest::SetUp();
     }
 
     // A file of someone else's that this user may not lease: nothing tells of its writers.
@@ -561,13 +578,7 @@ TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecon
     {
         SCOPED_TRACE("nobody writes: the same digest twice");
         const std::string path = UnleasableFile("settled", size);
-        const auto made = std::chrono::steady_clock::now();
-        const WorkerEventLog& log = Calculate(path, "SHA1");
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().value, 100);
-        EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
-        EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
-        EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the second was over";
+        ExpectReadTwiceWithItsDigest(path, size);
     }
     // Another program rewrites it at the same length while the worker is held after its first
     // block, in the same second as the file was made: the times stay as they were. Tried again
@@ -813,13 +824,7 @@ TEST_F(WorkerTest, AFileWrittenAMomentAgoIsReadTwiceWhereNoOplockIsGranted)
         if (granted)
             GTEST_SKIP() << "the system grants an oplock here: writers are watched, and the file is read once";
     }
-    const auto made = std::chrono::steady_clock::now();
-    const WorkerEventLog& log = Calculate(path, "SHA1");
-    ASSERT_TRUE(log.Finished());
-    EXPECT_EQ(log.events.back().value, 100);
-    EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
-    EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
-    EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
+    ExpectReadTwiceWithItsDigest(path, size);
 }
 
 // Korvelin never keeps another program from using the file it reads: one that opens it for
