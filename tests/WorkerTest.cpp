@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
+#include "worker/SequentialFile.h"
 #include "worker/SingleFileThread.h"
 #include "worker/TestProbe.h"
 #include "worker/UserText.h"
@@ -13,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/file.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
@@ -50,19 +52,6 @@ std::vector<int> Range(int first, int last)
 {
     std::vector<int> values(static_cast<std::size_t>(last - first + 1));
     std::iota(values.begin(), values.end(), first);
-    return values;
-}
-
-// The percentages after each 4096-byte piece but the last, each new one once.
-std::vector<int> EventsForPieces(long long size)
-{
-    std::vector<int> values;
-    for (long long read = 4096; read < size; read += 4096)
-    {
-        const int percent = static_cast<int>(read * 100 / size);
-        if (values.empty() || values.back() != percent)
-            values.push_back(percent);
-    }
     return values;
 }
 
@@ -118,8 +107,8 @@ TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
         {100 * 4096, Range(1, 99)},  // one event per piece
         {1048577, Range(0, 99)},     // 257 pieces, but one event per percent
         // Read in blocks of many pieces: the same pieces and events across a block's end.
-        {READ_BLOCK_SIZE, EventsForPieces(READ_BLOCK_SIZE)},
-        {2 * READ_BLOCK_SIZE + 4097, EventsForPieces(2 * READ_BLOCK_SIZE + 4097)},
+        {READ_BLOCK_SIZE, EventsForReads(READ_BLOCK_SIZE, 1)},
+        {2 * READ_BLOCK_SIZE + 4097, EventsForReads(2 * READ_BLOCK_SIZE + 4097, 1)},
     };
     std::vector<std::string> paths;
     for (const auto& c : cases)
@@ -441,18 +430,14 @@ int FileWriterResult(pid_t pid, std::chrono::milliseconds timeout = 60s)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Times
+// The file's state as the worker takes it: identity, length and times.
+FileState StateOf(const std::string& path)
 {
-    long long written, changed;
-    bool operator==(const Times& other) const { return written == other.written && changed == other.changed; }
-};
-Times TimesOf(const std::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return {-1, -1};
-    return {info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
-            info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+    wxFile file(path);
+    FileState state;
+    unsigned long error = 0;
+    EXPECT_TRUE(file.IsOpened() && TakeFileState(file, state, error)) << path << ": " << error;
+    return state;
 }
 
 // Another program that has the file open for writing, or maps it for writing, when the read
@@ -489,7 +474,7 @@ TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
         ChooseAlgorithm("MD5");
         pid_t writer = -1;
         bool notKeptWaiting = false;
-        Times beforeTheStore{}, afterTheStore{};
+        FileState beforeTheStore, afterTheStore;
         WorkerEventLog log(Panel());
         const auto run = [&] {
             if (c.beforeTheRead)
@@ -530,10 +515,10 @@ TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
         }
         if (std::string(c.command) != "store")
         {
-            beforeTheStore = TimesOf(path);
+            beforeTheStore = StateOf(path);
             std::ofstream(path + ".go").close();
             EXPECT_EQ(FileWriterResult(writer), 0);
-            afterTheStore = TimesOf(path);
+            afterTheStore = StateOf(path);
         }
         if (std::string(c.command) == "map")
         {
@@ -591,7 +576,7 @@ TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecon
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
         const std::string path = UnleasableFile("rewritten-" + std::to_string(attempt), size);
-        const Times made = TimesOf(path);
+        const FileState made = StateOf(path);
         SetPath(path);
         ChooseAlgorithm("SHA1");
         SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
@@ -606,7 +591,7 @@ TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecon
                     const std::string other(static_cast<std::size_t>(size), 'K');
                     file.write(other.data(), static_cast<std::streamsize>(other.size()));
                 }
-                sameSecond = TimesOf(path) == made;
+                sameSecond = StateOf(path) == made;
                 ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
                 ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
             },

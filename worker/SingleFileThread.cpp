@@ -23,12 +23,17 @@ namespace
 const wxThread::ExitCode kSucceeded = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{0});
 const wxThread::ExitCode kFailed = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{1});
 
+// When the file's contents or attributes last changed, as its times tell.
+long long LastChange(const FileState& state)
+{
+    return std::max(state.written, state.changed);
+}
+
 // Whether a write at this moment could leave the file's times as they are: its last change is
 // within one time step of the file system of now (or later than now, by a clock that differs).
 bool ChangedAMomentAgo(const FileState& state, long long now)
 {
-    const long long last = std::max(state.written, state.changed);
-    return last > now - kFileTimeStep && last < now + kFileTimeStep;
+    return LastChange(state) > now - kFileTimeStep && LastChange(state) < now + kFileTimeStep;
 }
 } // namespace
 
@@ -82,7 +87,7 @@ bool SingleFileThread::Hash()
         return FailWithSystemError(error, ToolkitTexts::CannotOpen(m_filePath));
     // Declared after the file, so that the watch ends before the file is closed.
     WriterWatch watch;
-    const WriterWatch::Start watching = watch.Begin(file, m_filePath);
+    const WriterWatch::Start watching = watch.Begin(file);
     if (watching == WriterWatch::Start::WriterPresent)
         return Fail(WorkerFailure::OpenForWriting);
     // Taken again after the last byte: another program that wrote to the file meanwhile, even
@@ -107,12 +112,12 @@ bool SingleFileThread::Hash()
     m_stopped = TestDestroy();
     if (m_stopped || !ReadOnce(file, buffer.get(), watch, atOpen, digest, fileLength, done, total))
         return false;
-    std::string first = digest.Finish();
+    const std::string first = digest.Finish();
     if (readTwice)
     {
         // Past the step after the last change as the file kept it at the open, and past the
         // tick by which the clock that file systems take their times from lags the system's.
-        if (!WaitUntil(std::max(atOpen.written, atOpen.changed) + kFileTimeStep + kFileTimeStep / 50))
+        if (!WaitUntil(LastChange(atOpen) + kFileTimeStep + kFileTimeStep / 50))
             return false;
         if (wxSeek(file.fd(), 0, wxFromStart) != 0)
             return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <wx/string.h>
-
 class wxFile;
 
 // Tells whether another program has a file open for writing, or maps it for writing, from the
@@ -31,8 +29,8 @@ public:
     WriterWatch(const WriterWatch&) = delete;
     WriterWatch& operator=(const WriterWatch&) = delete;
 
-    // Begins watching the file that `file` has open for reading, at `path`.
-    Start Begin(const wxFile& file, const wxString& path);
+    // Begins watching the file that `file` has open for reading.
+    Start Begin(const wxFile& file);
     // Whether a writer has come since a Begin() that returned Watching.
     bool WriterCame();
 

@@ -28,7 +28,7 @@ struct OplockRequest
 };
 } // namespace
 
-WriterWatch::Start WriterWatch::Begin(const wxFile& file, const wxString&)
+WriterWatch::Start WriterWatch::Begin(const wxFile& file)
 {
     const HANDLE reading = HandleOf(file);
     // The oplock first: a writer that opens the file after the probe then breaks it.

@@ -59,7 +59,7 @@ bool HandleLeaseBreaks()
 }
 } // namespace
 
-WriterWatch::Start WriterWatch::Begin(const wxFile& file, const wxString&)
+WriterWatch::Start WriterWatch::Begin(const wxFile& file)
 {
     const int fd = file.fd();
     if (!HandleLeaseBreaks() || fcntl(fd, F_SETSIG, LeaseSignal()) != 0 || fcntl(fd, F_SETOWN, getpid()) != 0)
