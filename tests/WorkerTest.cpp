@@ -74,6 +74,17 @@ std::vector<int> EventsForReads(long long size, int reads)
     return values;
 }
 
+// What another program's write during the read is reported as: on Linux its lease break comes
+// first, so the writer is known ("was open for writing"); under Wine, which grants no oplock,
+// only the file's state tells ("changed").
+#ifdef __WXGTK__
+constexpr WorkerFailure kAWritersChange = WorkerFailure::OpenForWriting;
+constexpr const char* kAWritersChangeMessage = "was open for writing in another program while it was being read";
+#else
+constexpr WorkerFailure kAWritersChange = WorkerFailure::Changed;
+constexpr const char* kAWritersChangeMessage = "changed while it was being read";
+#endif
+
 class WorkerTest : public KorvelinTest
 {
 protected:
@@ -194,8 +205,8 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
         {loop, [&] { ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0); }, Change::None,
          WorkerFailure::ReportedByToolkit, "", std::strerror(ELOOP)},
 #endif
-        {shrinking, {}, Change::Truncate, WorkerFailure::Changed, "changed while it was being read"},
-        {growing, {}, Change::Append, WorkerFailure::Changed, "changed while it was being read"},
+        {shrinking, {}, Change::Truncate, kAWritersChange, kAWritersChangeMessage},
+        {growing, {}, Change::Append, kAWritersChange, kAWritersChangeMessage},
     };
     for (const auto& c : cases)
     {
@@ -368,7 +379,7 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
         };
         if (c.other == Other::Rewrites)
         {
-            wxTEST_DIALOG(run(), ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION,
+            wxTEST_DIALOG(run(), ExpectMessage(kAWritersChangeMessage, "Cannot calculate", wxOK | wxICON_EXCLAMATION,
                                                Panel())
                                      .Containing());
         }
@@ -387,7 +398,7 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
                         after.c_str(), Controls().result->GetValue().utf8_str().data(),
                         log.events.back().id == ID_WORKER_FAILED ? "reported the change" : "reported no change");
             EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-            EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
+            EXPECT_EQ(log.events.back().value, static_cast<int>(kAWritersChange));
             for (const auto& e : log.events)
                 EXPECT_LT(e.value, 100) << "no digest of bytes that changed as they were read";
             EXPECT_TRUE(Controls().result->IsEmpty());
@@ -461,7 +472,7 @@ TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
          "it maps the file for writing, as a torrent client does, and stores into a dirty page"},
         {"hold", false, WorkerFailure::OpenForWriting, "was open for writing in another program",
          "it opens the file for writing in the middle of the read"},
-        {"store", false, WorkerFailure::Changed, "changed while it was being read",
+        {"store", false, WorkerFailure::OpenForWriting, "was open for writing in another program",
          "it maps the file and stores into every page in the middle of the read"},
     };
     constexpr long long size = 3 * READ_BLOCK_SIZE + 5;

@@ -110,7 +110,7 @@ bool SingleFileThread::Hash()
     long long done = 0;
     Digest digest(m_hashType);
     m_stopped = TestDestroy();
-    if (m_stopped || !ReadOnce(file, buffer.get(), watch, atOpen, digest, fileLength, done, total))
+    if (m_stopped || !ReadOnce(file, buffer.get(), watch, digest, fileLength, done, total))
         return false;
     const std::string first = digest.Finish();
     if (readTwice)
@@ -122,26 +122,24 @@ bool SingleFileThread::Hash()
         if (wxSeek(file.fd(), 0, wxFromStart) != 0)
             return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));
         Digest again(m_hashType);
-        if (!ReadOnce(file, buffer.get(), watch, atOpen, again, fileLength, done, total))
+        if (!ReadOnce(file, buffer.get(), watch, again, fileLength, done, total))
             return false;
         if (again.Finish() != first)
-            return Fail(WorkerFailure::Changed);
+            return FailForAChange(watch);
     }
-    if (watch.WriterCame())
-        return FailForAWriter(file, atOpen);
     FileState atEnd;
     if (!TakeFileState(file, atEnd, error))
         return FailWithSystemError(error, ToolkitTexts::CannotRead(file.fd()));
-    if (atEnd != atOpen)
-        return Fail(WorkerFailure::Changed);
+    if (atEnd != atOpen || watch.WriterCame())
+        return FailForAChange(watch);
     file.Close();
 
     m_digest = wxString::FromAscii(first.c_str());
     return true;
 }
 
-bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, const FileState& atOpen,
-                                Digest& digest, long long length, long long& done, long long total)
+bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, Digest& digest,
+                                long long length, long long& done, long long total)
 {
     long long bytesRead = 0;
     while (bytesRead < length)
@@ -155,11 +153,9 @@ bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch
                                                               : READ_BLOCK_SIZE);
         if (got == wxInvalidOffset)
             return Fail(WorkerFailure::ReportedByToolkit); // not posted after a stop request
-        if (got == 0)
-            return Fail(WorkerFailure::Changed); // shorter than it was when opened
-        // No need to read on once another program may have written.
-        if (watch.WriterCame())
-            return FailForAWriter(file, atOpen);
+        // Shorter than it was when opened; and no need to read on once another program may write.
+        if (got == 0 || watch.WriterCame())
+            return FailForAChange(watch);
         for (ssize_t offset = 0; offset < got; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
         {
             const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
@@ -183,14 +179,12 @@ bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch
     return true;
 }
 
-bool SingleFileThread::FailForAWriter(const wxFile& file, const FileState& atOpen)
+bool SingleFileThread::FailForAChange(WriterWatch& watch)
 {
-    // The user is told that the file changed where it did, as far as its state shows.
-    FileState now;
-    unsigned long error = 0;
-    if (TakeFileState(file, now, error) && now != atOpen)
-        return Fail(WorkerFailure::Changed);
-    return Fail(WorkerFailure::OpenForWriting);
+    // A writer breaks the watch before its open or truncation goes on, so a change that the read
+    // or the file's state shows is known by then to be that writer's: the message does not
+    // depend on how far the writer has come.
+    return Fail(watch.WriterCame() ? WorkerFailure::OpenForWriting : WorkerFailure::Changed);
 }
 
 bool SingleFileThread::WaitUntil(long long time)

@@ -11,7 +11,6 @@
 
 class Digest;
 class WriterWatch;
-struct FileState;
 class wxEvtHandler;
 
 // Size of each piece fed to the hash.
@@ -53,10 +52,10 @@ private:
     // Reads the file once from where it is to `length` bytes into the digest, through the buffer
     // of READ_BLOCK_SIZE bytes, adding to `done` of `total` bytes for the gauge; false when the
     // read fails, comes short, meets a writer or is stopped.
-    bool ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, const FileState& atOpen, Digest& digest,
-                  long long length, long long& done, long long total);
-    // Fails for a writer that came during the read: the file changed, where its state shows it.
-    bool FailForAWriter(const wxFile& file, const FileState& atOpen);
+    bool ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, Digest& digest, long long length,
+                  long long& done, long long total);
+    // Fails for a change of the file: that of a writer that the watch saw, or one it did not.
+    bool FailForAChange(WriterWatch& watch);
     // Waits until the clock is past `time`; false when a stop came first.
     bool WaitUntil(long long time);
     bool Fail(WorkerFailure failure);
