@@ -638,6 +638,49 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
     EXPECT_FALSE(log.Finished());
 }
 
+#ifdef KORVELIN_TEST_PROBES
+// The file is read while it is hashed: with the hash held at its first block, the reader goes on
+// until every buffer is full, and no further; once the first block is hashed, its buffer is read
+// into again. The digest is that of the file.
+TEST_F(WorkerTest, TheFileIsReadAheadOfTheHashAsFarAsItsBuffersGo)
+{
+    constexpr long long size = 2 * READ_AHEAD_BLOCKS * READ_BLOCK_SIZE + 5;
+    const std::string path = MakeFile("read-ahead", size);
+    WaitUntilSettled();
+    SetPath(path);
+    ChooseAlgorithm("SHA1");
+    const auto reading = [] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); };
+    const auto released = [] { return WorkerProbeReleases(ProbePoint::BeforeReadingABlock) == 1; };
+    SetWorkerProbe(ProbePoint::BeforeHashingABlock, 30000);
+    // The read of the last block that fits beside the first.
+    SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, static_cast<int>(READ_AHEAD_BLOCKS) - 1);
+    WorkerEventLog log(Panel());
+    Click(Controls().calculate);
+    const bool hashHeld = WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeHashingABlock); }, 20s);
+    const bool readAhead = WaitFor(reading, 20s);
+    ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+    const bool readOn = WaitFor(released, 20s);
+    // The next read needs the first block's buffer.
+    SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000);
+    const bool bounded = !WaitFor(reading, 1s);
+    ReleaseWorkerProbe(ProbePoint::BeforeHashingABlock);
+    const bool readAgain = WaitFor(reading, 20s);
+    ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+    const bool finished = WaitFor([&] { return log.Finished(); }, 60s);
+    SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
+    SetWorkerProbe(ProbePoint::BeforeHashingABlock, 0, 0);
+
+    EXPECT_TRUE(hashHeld);
+    EXPECT_TRUE(readAhead) << "the reader did not read on while the first block waited for the hash";
+    EXPECT_TRUE(readOn);
+    EXPECT_TRUE(bounded) << "the reader read more blocks than it has buffers";
+    EXPECT_TRUE(readAgain) << "the reader did not go on once the first block was hashed";
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(log.events.back().value, 100);
+    EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
+}
+#endif
+
 #ifdef __WXMSW__
 // A disk that fails a read (windows_faulty_disk.sh preloads the read shim into Wine and names
 // the file): the user reads the system's own words for the failure, those of its last-error

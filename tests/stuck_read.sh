@@ -15,8 +15,8 @@ dir=$(mktemp -d)
 pid=""
 trap 'kill -9 $pid 2>/dev/null; rm -rf "$dir"' EXIT
 
-# Four blocks of 256 KiB: the second read is held for an hour.
-head -c $((4 * 262144)) /dev/urandom >"$dir/never"
+# Four of the worker's blocks of 2 MiB: the second read is held for an hour.
+head -c $((4 * 2097152)) /dev/urandom >"$dir/never"
 export KORVELIN_SHIM_PATH="$dir/never" KORVELIN_SHIM_MODE="stall:3600000@2"
 if [ "$runner" = wine ]; then
     export KORVELIN_FAULTY_FILE="Z:$(echo "$dir/never" | tr / '\\')" KORVELIN_REPORT="Z:$(echo "$dir/report" | tr / '\\')"

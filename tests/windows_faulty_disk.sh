@@ -11,10 +11,10 @@ trap 'rm -rf "$dir"' EXIT
 cc -shared -fPIC -O2 -o "$dir/read_shim.so" "$2" -ldl
 
 # run_with_fault MODE TEST: the test, with the shim failing reads of a new file of three blocks
-# of 256 KiB as the mode says.
+# of 2 MiB, the worker's reads, as the mode says.
 run_with_fault() {
     rm -f "$dir/faulty" "$dir/faulty.stalling"
-    head -c $((3 * 262144)) /dev/urandom >"$dir/faulty"
+    head -c $((3 * 2097152)) /dev/urandom >"$dir/faulty"
     wineserver -k 2>/dev/null || true # a Wine server started without the shim would serve this run
     KORVELIN_SHIM_PATH="$dir/faulty" KORVELIN_SHIM_MODE="$1" \
         KORVELIN_FAULTY_FILE="Z:$(echo "$dir/faulty" | tr / '\\')" \

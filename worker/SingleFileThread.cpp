@@ -13,7 +13,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -105,12 +104,12 @@ bool SingleFileThread::Hash()
     const bool readTwice = watching == WriterWatch::Start::Unwatched && ChangedAMomentAgo(atOpen, FileTimeNow());
     const long long total = readTwice ? 2 * fileLength : fileLength;
 
-    // One buffer for every read.
-    const auto buffer = std::make_unique<unsigned char[]>(READ_BLOCK_SIZE);
+    // One set of buffers for every read.
+    ReadBuffers buffers;
     long long done = 0;
     Digest digest(m_hashType);
     m_stopped = TestDestroy();
-    if (m_stopped || !ReadOnce(file, buffer.get(), watch, digest, fileLength, done, total))
+    if (m_stopped || !ReadOnce(file, buffers, watch, digest, fileLength, done, total))
         return false;
     const std::string first = digest.Finish();
     if (readTwice)
@@ -122,7 +121,7 @@ bool SingleFileThread::Hash()
         if (wxSeek(file.fd(), 0, wxFromStart) != 0)
             return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));
         Digest again(m_hashType);
-        if (!ReadOnce(file, buffer.get(), watch, again, fileLength, done, total))
+        if (!ReadOnce(file, buffers, watch, again, fileLength, done, total))
             return false;
         if (again.Finish() != first)
             return FailForAChange(watch);
@@ -138,43 +137,71 @@ bool SingleFileThread::Hash()
     return true;
 }
 
-bool SingleFileThread::ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, Digest& digest,
+bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest& digest,
                                 long long length, long long& done, long long total)
 {
-    long long bytesRead = 0;
-    while (bytesRead < length)
+    BlockReader reader(file, length, buffers);
     {
-        WorkerProbe(ProbePoint::BeforeReadingABlock);
-        // Never more than the length taken at the start: reading exactly that much needs no
-        // extra read to see the end, and a file that grew is found by its state afterwards.
-        const long long left = length - bytesRead;
-        const ssize_t got = ReadBlock(file, buffer, left < static_cast<long long>(READ_BLOCK_SIZE)
-                                                              ? static_cast<std::size_t>(left)
-                                                              : READ_BLOCK_SIZE);
-        if (got == wxInvalidOffset)
-            return Fail(WorkerFailure::ReportedByToolkit); // not posted after a stop request
-        // Shorter than it was when opened; and no need to read on once another program may write.
-        if (got == 0 || watch.WriterCame())
-            return FailForAChange(watch);
-        for (ssize_t offset = 0; offset < got; offset += static_cast<ssize_t>(READ_CHUNK_SIZE))
+        std::lock_guard<std::mutex> lock(m_readerLock);
+        m_reader = &reader;
+    }
+    reader.Start();
+    long long bytesRead = 0;
+    bool going = true;
+    while (going && bytesRead < length)
+    {
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        switch (reader.Take(data, size, std::chrono::milliseconds(10)))
         {
-            const auto n = std::min(static_cast<std::size_t>(got - offset), READ_CHUNK_SIZE);
-            digest.Update(buffer + offset, n);
-            bytesRead += static_cast<long long>(n);
-            done += static_cast<long long>(n);
-            if (done >= total)
-                break;
-            // At most one event per percent: the gauge sees the same values, the queue far fewer.
-            const int percent = static_cast<int>(done * 100 / total);
-            if (percent != m_lastPercent)
-            {
-                Post(m_eventId, percent, wxEmptyString);
-                m_lastPercent = percent;
-            }
+        case BlockReader::Next::Waiting:
             m_stopped = TestDestroy();
-            if (m_stopped)
-                return false;
+            going = !m_stopped;
+            break;
+        case BlockReader::Next::Failed:
+            // The toolkit's own words for a failed read; not posted after a stop request.
+            Report(reader.ErrorCode(), ToolkitTexts::CannotRead(file.fd()));
+            going = Fail(WorkerFailure::ReportedByToolkit);
+            break;
+        case BlockReader::Next::Short:
+            going = FailForAChange(watch);
+            break;
+        case BlockReader::Next::Block:
+            WorkerProbe(ProbePoint::BeforeHashingABlock);
+            // No need to read on once another program may write.
+            going = !watch.WriterCame() ? HashBlock(data, size, digest, done, total) : FailForAChange(watch);
+            bytesRead += static_cast<long long>(size);
+            reader.GiveBack();
+            break;
         }
+    }
+    // Stopped before it is let go, so that a close can still cancel a read that the stop waits for.
+    reader.Stop();
+    std::lock_guard<std::mutex> lock(m_readerLock);
+    m_reader = nullptr;
+    return going;
+}
+
+bool SingleFileThread::HashBlock(const unsigned char* data, std::size_t size, Digest& digest, long long& done,
+                                 long long total)
+{
+    for (std::size_t offset = 0; offset < size; offset += READ_CHUNK_SIZE)
+    {
+        const auto n = std::min(size - offset, READ_CHUNK_SIZE);
+        digest.Update(data + offset, n);
+        done += static_cast<long long>(n);
+        if (done >= total)
+            break;
+        // At most one event per percent: the gauge sees the same values, the queue far fewer.
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent != m_lastPercent)
+        {
+            Post(m_eventId, percent, wxEmptyString);
+            m_lastPercent = percent;
+        }
+        m_stopped = TestDestroy();
+        if (m_stopped)
+            return false;
     }
     return true;
 }
@@ -199,43 +226,12 @@ bool SingleFileThread::WaitUntil(long long time)
     return true;
 }
 
-ssize_t SingleFileThread::ReadBlock(wxFile& file, unsigned char* buffer, std::size_t size)
-{
-    std::size_t filled = 0;
-    while (filled < size)
-    {
-        const ssize_t n = wxRead(file.fd(), buffer + filled, static_cast<unsigned>(size - filled));
-        if (n == 0)
-            break; // the end of the file
-        if (n > 0)
-        {
-            filled += static_cast<std::size_t>(n);
-            continue;
-        }
-        // Taken at once: on Windows the system's own code is the last error, not errno.
-        const unsigned long code = wxSysErrorCode();
-        const int error = errno;
-        // A signal, or a device that is momentarily not ready, is no fault of the file.
-        if (error == EINTR)
-            continue;
-        if (error == EAGAIN)
-        {
-            m_stopped = TestDestroy();
-            if (m_stopped)
-                return wxInvalidOffset; // closing: nobody is told
-            wxMilliSleep(1);
-            continue;
-        }
-        // The toolkit's own words for a failed read.
-        Report(code, ToolkitTexts::CannotRead(file.fd()));
-        return wxInvalidOffset;
-    }
-    return static_cast<ssize_t>(filled);
-}
-
 void SingleFileThread::CancelRead()
 {
-    CancelBlockedRead(*this);
+    CancelBlockedRead(*this); // the open
+    std::lock_guard<std::mutex> lock(m_readerLock);
+    if (m_reader != nullptr)
+        m_reader->CancelRead();
 }
 
 bool SingleFileThread::Fail(WorkerFailure failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "worker/BlockReader.h"
 #include "worker/WorkerFailure.h"
 #include "worker/WorkerSlot.h"
 
@@ -8,6 +9,7 @@
 #include <wx/thread.h>
 
 #include <cstddef>
+#include <mutex>
 
 class Digest;
 class WriterWatch;
@@ -15,9 +17,7 @@ class wxEvtHandler;
 
 // Size of each piece fed to the hash.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
-// Size of each read from the file, a whole number of pieces: a system call per 4096 bytes would
-// cost as much as the hash itself.
-constexpr std::size_t READ_BLOCK_SIZE = 64 * READ_CHUNK_SIZE;
+static_assert(READ_BLOCK_SIZE % READ_CHUNK_SIZE == 0, "a block is a whole number of pieces");
 
 // Hashes a file on a thread of its own and reports to the window that started it through queued
 // thread events: progress (0-99), completion (100 and the digest text) or failure. A digest is
@@ -49,11 +49,13 @@ protected:
 private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
-    // Reads the file once from where it is to `length` bytes into the digest, through the buffer
-    // of READ_BLOCK_SIZE bytes, adding to `done` of `total` bytes for the gauge; false when the
-    // read fails, comes short, meets a writer or is stopped.
-    bool ReadOnce(wxFile& file, unsigned char* buffer, WriterWatch& watch, Digest& digest, long long length,
+    // Reads the file once from where it is to `length` bytes into the digest, through the
+    // buffers, adding to `done` of `total` bytes for the gauge; false when the read fails, comes
+    // short, meets a writer or is stopped.
+    bool ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest& digest, long long length,
                   long long& done, long long total);
+    // Feeds one block to the digest piece by piece, with the gauge; false when stopped.
+    bool HashBlock(const unsigned char* data, std::size_t size, Digest& digest, long long& done, long long total);
     // Fails for a change of the file: that of a writer that the watch saw, or one it did not.
     bool FailForAChange(WriterWatch& watch);
     // Waits until the clock is past `time`; false when a stop came first.
@@ -63,9 +65,6 @@ private:
     // has been asked for.
     bool FailWithSystemError(unsigned long code, const wxString& message);
     void Report(unsigned long code, const wxString& message);
-    // Fills the buffer with the next `size` bytes of the file, or with fewer where the file ends
-    // first; retried when the system only interrupted a read. wxInvalidOffset on error or stop.
-    ssize_t ReadBlock(wxFile& file, unsigned char* buffer, std::size_t size);
     void Post(int id, int value, const wxString& text);
     void MarkFinished();
 
@@ -79,4 +78,6 @@ private:
     WorkerFailure m_failure = WorkerFailure::ReportedByToolkit;
     bool m_stopped = false; // a stop request ended the calculation
     bool m_finished = false; // guarded by the slot's lock
+    std::mutex m_readerLock;  // guards m_reader, for CancelRead() from the main thread
+    BlockReader* m_reader = nullptr; // the read under way
 };

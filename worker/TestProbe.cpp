@@ -23,7 +23,7 @@ struct Probe
 };
 std::mutex g_mutex;
 std::condition_variable g_changed;
-Probe g_probes[3];
+Probe g_probes[4];
 
 Probe& ProbeAt(ProbePoint point)
 {
