@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 class BlockReader::Thread : public wxThread
 {
@@ -142,7 +143,8 @@ void BlockReader::Stop()
         m_stop = true;
         m_changed.notify_all();
     }
-    if (m_ahead)
+    // Once only: on Windows the toolkit lets the thread's handle go in the wait.
+    if (m_ahead && !std::exchange(m_waited, true))
         m_thread->Wait();
 }
 

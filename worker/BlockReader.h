@@ -92,6 +92,7 @@ private:
     bool m_failed = false;
     bool m_running = false;   // the reader's thread is reading
     bool m_ahead = false;     // the reader has a thread of its own
+    bool m_waited = false;    // its end has been waited for
     std::atomic<bool> m_stop{false};
     unsigned long m_error = 0; // written by the reader before m_failed, read after it
 };
