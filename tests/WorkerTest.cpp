@@ -639,7 +639,7 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 }
 
 #ifdef KORVELIN_TEST_PROBES
-// The file is read while it is hashed: with the hash held at its first block, the reader goes on
+// The file is read while it is hashed: with the hash held at its first bytes, the reader goes on
 // until every buffer is full, and no further; once the first block is hashed, its buffer is read
 // into again. The digest is that of the file.
 TEST_F(WorkerTest, TheFileIsReadAheadOfTheHashAsFarAsItsBuffersGo)
@@ -651,24 +651,24 @@ TEST_F(WorkerTest, TheFileIsReadAheadOfTheHashAsFarAsItsBuffersGo)
     ChooseAlgorithm("SHA1");
     const auto reading = [] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); };
     const auto released = [] { return WorkerProbeReleases(ProbePoint::BeforeReadingABlock) == 1; };
-    SetWorkerProbe(ProbePoint::BeforeHashingABlock, 30000);
+    SetWorkerProbe(ProbePoint::BeforeHashingAPiece, 30000);
     // The read of the last block that fits beside the first.
     SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, static_cast<int>(READ_AHEAD_BLOCKS) - 1);
     WorkerEventLog log(Panel());
     Click(Controls().calculate);
-    const bool hashHeld = WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeHashingABlock); }, 20s);
+    const bool hashHeld = WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeHashingAPiece); }, 20s);
     const bool readAhead = WaitFor(reading, 20s);
     ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
     const bool readOn = WaitFor(released, 20s);
     // The next read needs the first block's buffer.
     SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000);
     const bool bounded = !WaitFor(reading, 1s);
-    ReleaseWorkerProbe(ProbePoint::BeforeHashingABlock);
+    ReleaseWorkerProbe(ProbePoint::BeforeHashingAPiece);
     const bool readAgain = WaitFor(reading, 20s);
     ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
     const bool finished = WaitFor([&] { return log.Finished(); }, 60s);
     SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-    SetWorkerProbe(ProbePoint::BeforeHashingABlock, 0, 0);
+    SetWorkerProbe(ProbePoint::BeforeHashingAPiece, 0, 0);
 
     EXPECT_TRUE(hashHeld);
     EXPECT_TRUE(readAhead) << "the reader did not read on while the first block waited for the hash";

@@ -1,5 +1,5 @@
 /* A disk with faults, for one file: preloaded into the test program (LD_PRELOAD), it changes
- * what read() or open() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
+ * what read(), pread() or open() does for the file named by KORVELIN_SHIM_PATH, as KORVELIN_SHIM_MODE says:
  *   "stall:MS@N"  the N-th read of the file first waits MS milliseconds (a slow share); the
  *                 file PATH.stalling exists from the start of that wait
  *   "stall-eio:MS@N"  the same wait, after which that read fails with EIO (a share that
@@ -16,12 +16,14 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+static pthread_mutex_t counting = PTHREAD_MUTEX_INITIALIZER;
 static char counted_path[PATH_MAX];
 static long reads;
 
@@ -71,31 +73,31 @@ static int open_fails(const char *name)
 SHIM_OPEN(open)
 SHIM_OPEN(open64)
 
-ssize_t read(int fd, void *buffer, size_t count)
+/* Whether this read of fd is to fail (-1, with errno set), after any stall it makes; 0 to read. */
+static int read_fails(int fd)
 {
-    static ssize_t (*real_read)(int, void *, size_t);
-    if (!real_read)
-        real_read = (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
-
     const char *path = getenv("KORVELIN_SHIM_PATH");
     const char *mode = getenv("KORVELIN_SHIM_MODE");
     if (!path || !mode || !*path)
-        return real_read(fd, buffer, count);
+        return 0;
 
     char link[64], target[PATH_MAX];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, target, sizeof target - 1);
     if (length < 0)
-        return real_read(fd, buffer, count);
+        return 0;
     target[length] = '\0';
     if (strcmp(target, path) != 0)
-        return real_read(fd, buffer, count);
+        return 0;
 
+    /* Reads of the file may come from several threads at once. */
+    pthread_mutex_lock(&counting);
     if (strcmp(counted_path, path) != 0) {
         snprintf(counted_path, sizeof counted_path, "%s", path);
         reads = 0;
     }
     const long n = ++reads;
+    pthread_mutex_unlock(&counting);
     long ms = 0, at = 0;
     const int fails = sscanf(mode, "stall-eio:%ld@%ld", &ms, &at) == 2;
     if (fails || sscanf(mode, "stall:%ld@%ld", &ms, &at) == 2) {
@@ -117,5 +119,25 @@ ssize_t read(int fd, void *buffer, size_t count)
             return -1;
         }
     }
-    return real_read(fd, buffer, count);
+    return 0;
 }
+
+ssize_t read(int fd, void *buffer, size_t count)
+{
+    static ssize_t (*real_read)(int, void *, size_t);
+    if (!real_read)
+        real_read = (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
+    return read_fails(fd) ? -1 : real_read(fd, buffer, count);
+}
+
+/* The C library's entries for a read at an offset, with or without large-file support. */
+#define SHIM_PREAD(name, offset_type)                                                          \
+    ssize_t name(int fd, void *buffer, size_t count, offset_type offset)                       \
+    {                                                                                          \
+        static ssize_t (*real)(int, void *, size_t, offset_type);                              \
+        if (!real)                                                                             \
+            real = (ssize_t(*)(int, void *, size_t, offset_type))dlsym(RTLD_NEXT, #name);      \
+        return read_fails(fd) ? -1 : real(fd, buffer, count, offset);                          \
+    }
+SHIM_PREAD(pread, off_t)
+SHIM_PREAD(pread64, off64_t)

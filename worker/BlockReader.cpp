@@ -4,13 +4,18 @@
 #include "worker/TestProbe.h"
 
 #include <wx/file.h>
-#include <wx/filefn.h>
-#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+
+namespace
+{
+// The unit in which the bytes of a block are given to the user before the block is whole.
+constexpr std::size_t kUnit = 4096;
+static_assert(READ_CALL_SIZE % kUnit == 0 && READ_BLOCK_SIZE % READ_CALL_SIZE == 0, "reads of whole units");
+} // namespace
 
 class BlockReader::Thread : public wxThread
 {
@@ -30,7 +35,11 @@ private:
 };
 
 BlockReader::BlockReader(wxFile& file, long long length, ReadBuffers& buffers)
-    : m_file(file), m_length(length), m_buffers(buffers)
+    : m_file(file),
+      m_length(length),
+      m_blocks(static_cast<std::size_t>((length + static_cast<long long>(READ_BLOCK_SIZE) - 1) /
+                                        static_cast<long long>(READ_BLOCK_SIZE))),
+      m_buffers(buffers)
 {
 }
 
@@ -41,99 +50,142 @@ BlockReader::~BlockReader()
 
 void BlockReader::Start()
 {
-    auto thread = std::make_unique<Thread>(*this);
-    // Without a thread of its own (the system is out of them) the reader reads each block when
+    // Without threads of its own (the system is out of them) the reader reads each block when
     // it is asked for it, as a plain loop would.
-    if (thread->Create() != wxTHREAD_NO_ERROR)
-        return;
+    for (auto& thread : m_threads)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_thread = std::move(thread);
-        m_running = true;
+        auto made = std::make_unique<Thread>(*this);
+        if (made->Create() != wxTHREAD_NO_ERROR)
+            break;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            thread = std::move(made);
+            ++m_reading;
+        }
+        if (thread->Run() != wxTHREAD_NO_ERROR)
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            --m_reading;
+            break;
+        }
+        ++m_started;
     }
-    const bool running = m_thread->Run() == wxTHREAD_NO_ERROR;
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_running = m_running && running;
-    m_ahead = running;
+}
+
+bool BlockReader::NothingToClaim() const
+{
+    return m_stop || m_claimed >= m_blocks || m_claimed >= m_endsAt;
 }
 
 bool BlockReader::ReadNext(bool waitForRoom)
 {
-    std::size_t index = 0;
-    std::size_t size = 0;
+    std::size_t block = 0;
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (waitForRoom)
-            m_changed.wait(lock, [this] { return m_stop || m_filled - m_freed < READ_AHEAD_BLOCKS; });
-        if (m_stop || m_ended || m_filled - m_freed >= READ_AHEAD_BLOCKS)
-            return EndOfThread(lock);
-        const long long left = m_length - m_offset;
-        index = m_filled % READ_AHEAD_BLOCKS;
-        size = left < static_cast<long long>(READ_BLOCK_SIZE) ? static_cast<std::size_t>(left) : READ_BLOCK_SIZE;
+        std::lock_guard<std::mutex> claiming(m_claiming);
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            if (waitForRoom)
+                m_changed.wait(lock, [this] { return NothingToClaim() || m_claimed - m_freed < READ_AHEAD_BLOCKS; });
+            if (NothingToClaim() || m_claimed - m_freed >= READ_AHEAD_BLOCKS)
+            {
+                // The thread ends: a cancel must no longer reach for it.
+                if (waitForRoom)
+                    --m_reading;
+                return false;
+            }
+        }
+        WorkerProbe(ProbePoint::BeforeReadingABlock);
+        std::lock_guard<std::mutex> lock(m_lock);
+        block = m_claimed++;
+        m_arrived[block % READ_AHEAD_BLOCKS] = 0;
+        m_complete[block % READ_AHEAD_BLOCKS] = false;
     }
-    WorkerProbe(ProbePoint::BeforeReadingABlock);
-    const long long got = Fill(m_buffers.Block(index), size);
+    const long long offset = static_cast<long long>(block) * static_cast<long long>(READ_BLOCK_SIZE);
+    const std::size_t size = static_cast<std::size_t>(std::min(m_length - offset, static_cast<long long>(READ_BLOCK_SIZE)));
+    unsigned long error = 0;
+    const long long got = Fill(block, size, error);
 
-    std::unique_lock<std::mutex> lock(m_lock);
-    if (got < 0)
-        m_failed = true;
-    else if (got < static_cast<long long>(size))
-        m_short = true; // shorter than it was when opened
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Never more than the length taken at the start: reading exactly that much needs no extra
+    // read to see the end, and a file that grew is found by its state afterwards. A file shorter
+    // than it was when opened comes short.
+    if (got != static_cast<long long>(size))
+    {
+        if (block < m_endsAt)
+        {
+            m_endsAt = block;
+            m_failed = got < 0;
+            m_error = error;
+        }
+    }
     else
     {
-        m_sizes[index] = size;
-        ++m_filled;
-        m_offset += got;
+        m_arrived[block % READ_AHEAD_BLOCKS] = size;
+        m_complete[block % READ_AHEAD_BLOCKS] = true;
     }
-    // Never more than the length taken at the start: reading exactly that much needs no extra
-    // read to see the end, and a file that grew is found by its state afterwards.
-    m_ended = m_failed || m_short || m_offset >= m_length;
     m_changed.notify_all();
-    return m_ended ? EndOfThread(lock) : true;
-}
-
-bool BlockReader::EndOfThread(std::unique_lock<std::mutex>&)
-{
-    m_running = false;
-    return false;
+    return true;
 }
 
 BlockReader::Next BlockReader::Take(const unsigned char*& data, std::size_t& size, std::chrono::milliseconds wait)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_ahead && m_taken == m_filled && !m_ended)
+    if (m_started == 0 && m_claimed == m_current && m_current != m_endsAt)
     {
         lock.unlock();
         ReadNext(false);
         lock.lock();
     }
-    m_changed.wait_for(lock, wait, [this] { return m_taken < m_filled || m_ended; });
-    if (m_taken < m_filled)
+    for (bool waited = false;; waited = true)
     {
-        const std::size_t index = m_taken % READ_AHEAD_BLOCKS;
-        data = m_buffers.Block(index);
-        size = m_sizes[index];
-        ++m_taken;
-        return Next::Block;
+        // The last piece of a block can be given back before its reader has marked it whole.
+        AdvancePastAGivenBlock();
+        const std::size_t index = m_current % READ_AHEAD_BLOCKS;
+        const bool claimed = m_current < m_claimed;
+        if (claimed && m_arrived[index] > m_given)
+        {
+            data = m_buffers.Block(index) + m_given;
+            size = m_arrived[index] - m_given;
+            m_piece = size;
+            return Next::Piece;
+        }
+        if (m_current == m_endsAt)
+            return m_failed ? Next::Failed : Next::Short;
+        if (waited)
+            return Next::Waiting;
+        m_changed.wait_for(lock, wait, [this, index] {
+            return (m_current < m_claimed && (m_arrived[index] > m_given || m_complete[index])) ||
+                   m_current == m_endsAt;
+        });
     }
-    if (m_failed)
-        return Next::Failed;
-    return m_ended ? Next::Short : Next::Waiting;
 }
 
 void BlockReader::GiveBack()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    ++m_freed;
-    m_changed.notify_all();
+    m_given += std::exchange(m_piece, 0);
+    AdvancePastAGivenBlock();
+}
+
+void BlockReader::AdvancePastAGivenBlock()
+{
+    const std::size_t index = m_current % READ_AHEAD_BLOCKS;
+    if (m_current < m_claimed && m_complete[index] && m_given == m_arrived[index])
+    {
+        m_given = 0;
+        ++m_current;
+        ++m_freed;
+        m_changed.notify_all();
+    }
 }
 
 void BlockReader::CancelRead()
 {
-    // Only while the reader's thread runs: the system could reuse the handle of one that ended.
+    // Only while its threads run: the system could reuse the handle of one that ended.
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_running)
-        CancelBlockedRead(*m_thread);
+    if (m_reading > 0)
+        for (std::size_t i = 0; i < m_started; ++i)
+            CancelBlockedRead(*m_threads[i]);
 }
 
 void BlockReader::Stop()
@@ -143,38 +195,43 @@ void BlockReader::Stop()
         m_stop = true;
         m_changed.notify_all();
     }
-    // Once only: on Windows the toolkit lets the thread's handle go in the wait.
-    if (m_ahead && !std::exchange(m_waited, true))
-        m_thread->Wait();
+    // Once only: on Windows the toolkit lets a thread's handle go in the wait.
+    if (!std::exchange(m_waited, true))
+        for (std::size_t i = 0; i < m_started; ++i)
+            m_threads[i]->Wait();
 }
 
-long long BlockReader::Fill(unsigned char* buffer, std::size_t size)
+long long BlockReader::Fill(std::size_t block, std::size_t size, unsigned long& error)
 {
+    const std::size_t index = block % READ_AHEAD_BLOCKS;
+    unsigned char* const buffer = m_buffers.Block(index);
+    const long long offset = static_cast<long long>(block) * static_cast<long long>(READ_BLOCK_SIZE);
     std::size_t filled = 0;
     while (filled < size)
     {
-        const ssize_t n = wxRead(m_file.fd(), buffer + filled, static_cast<unsigned>(size - filled));
+        const long long n = ReadAt(m_file, buffer + filled, std::min(size - filled, READ_CALL_SIZE),
+                                   offset + static_cast<long long>(filled), error);
         if (n == 0)
             break; // the end of the file
         if (n > 0)
         {
             filled += static_cast<std::size_t>(n);
+            // Whole units only, so that the hash is fed the same pieces whatever the reads give.
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_arrived[index] = filled / kUnit * kUnit;
+            m_changed.notify_all();
             continue;
         }
-        // Taken at once: on Windows the system's own code is the last error, not errno.
-        const unsigned long code = wxSysErrorCode();
-        const int error = errno;
         // A signal, or a device that is momentarily not ready, is no fault of the file.
-        if (error == EINTR)
+        if (IsInterruptedRead(error))
             continue;
-        if (error == EAGAIN)
+        if (IsNotReadyRead(error))
         {
             if (m_stop)
                 return -1; // its user has gone: nobody is told
             wxMilliSleep(1);
             continue;
         }
-        m_error = code;
         return -1;
     }
     return static_cast<long long>(filled);

@@ -15,9 +15,14 @@ class wxFile;
 // hash itself. A block of 2 MiB, larger than a processor core's own cache, is hashed from the
 // shared cache or memory, which measured faster than from the cache of the core that read it.
 constexpr std::size_t READ_BLOCK_SIZE = 2 * 1024 * 1024;
-// How many blocks the reader may be ahead of the one being hashed: enough for the disk never to
-// idle while the hash works through a block, and little memory.
+// Size of each read() call that fills a block: the hash follows the read within the block, so
+// that after the disk's last byte only the last call's bytes are left to hash.
+constexpr std::size_t READ_CALL_SIZE = 256 * 1024;
+// How many blocks may be read or waiting for the hash at once, the one being hashed included.
 constexpr std::size_t READ_AHEAD_BLOCKS = 3;
+// How many blocks are read at once: with one read waiting for the disk while the other's bytes
+// are copied, a fast disk never idles between two reads.
+constexpr std::size_t READ_THREADS = 2;
 
 // The memory that a reader fills: READ_AHEAD_BLOCKS blocks, made once and used for every read of
 // a calculation.
@@ -31,68 +36,79 @@ private:
     std::unique_ptr<unsigned char[]> m_bytes;
 };
 
-// Reads `length` bytes of an open file from where it stands, block after block, on a thread of
-// its own, while its user hashes the blocks already read: the system's part of a read (from
-// the disk, and the copy into memory) goes on beside the hash instead of between its blocks.
-// One user thread; the file stays open and in place until the reader is stopped.
+// Reads the first `length` bytes of an open file, block after block, on threads of its own,
+// while its user hashes what has been read: the system's part of a read (from the disk, and the
+// copy into memory) goes on beside the hash instead of between its blocks. The bytes come to
+// the user in the file's order, in pieces of whole 4096-byte units but at a block's end. One
+// user thread; the file stays open until the reader is stopped.
 class BlockReader
 {
 public:
     enum class Next
     {
-        Block,   // the next block, to be given back once hashed
+        Piece,   // the next bytes, to be given back once hashed
         Waiting, // not read yet: ask again
         Short,   // the file ended before the length
         Failed   // the read failed with ErrorCode()
     };
 
     BlockReader(wxFile& file, long long length, ReadBuffers& buffers);
-    // Stops the reader, waiting for a read that is under way.
+    // Stops the reader, waiting for reads that are under way.
     ~BlockReader();
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    // Starts reading ahead on a thread of its own.
+    // Starts reading ahead on threads of its own.
     void Start();
-    // Waits at most `wait` for the next block in the file's order.
+    // Waits at most `wait` for the next bytes in the file's order.
     Next Take(const unsigned char*& data, std::size_t& size, std::chrono::milliseconds wait);
-    // Frees the block that Take() gave last, for the reader to fill again.
+    // Gives back the piece that Take() gave last; a block whose bytes have all been given back
+    // is the reader's to fill again.
     void GiveBack();
     unsigned long ErrorCode() const { return m_error; }
-    // Any thread: ends a read that the reader is blocked in, where the system can.
+    // Any thread: ends the reads that the reader is blocked in, where the system can.
     void CancelRead();
     // Asks the reader to stop and waits until it has: it reads nothing more after this.
     void Stop();
 
 private:
     class Thread;
-    // Reads the next block into the ring, first waiting for room where asked to; false once
-    // there is nothing more to read.
+    // Claims the next block that has room and reads it, first waiting for room where asked to;
+    // false once there is nothing more to read.
     bool ReadNext(bool waitForRoom);
-    bool EndOfThread(std::unique_lock<std::mutex>& lock);
-    // Reads into the buffer until it is full or the file ends; -1 on failure (with m_error set)
-    // or a stop.
-    long long Fill(unsigned char* buffer, std::size_t size);
+    // Moves on to the next block once the current one is read whole and given back, under m_lock.
+    void AdvancePastAGivenBlock();
+    // Whether no block is left to claim, under m_lock.
+    bool NothingToClaim() const;
+    // Reads block `block` into its buffer, `size` bytes, until it is full or the file ends,
+    // letting the user have its bytes as they come; the number read, or -1 on failure (with
+    // `error` set) or a stop.
+    long long Fill(std::size_t block, std::size_t size, unsigned long& error);
 
     wxFile& m_file;
     long long m_length = 0;
+    std::size_t m_blocks = 0; // in the length
     ReadBuffers& m_buffers;
-    std::unique_ptr<Thread> m_thread;
+    std::unique_ptr<Thread> m_threads[READ_THREADS];
+    std::size_t m_started = 0; // threads that run
+    bool m_waited = false;     // their end has been waited for
+    // Claims are made one at a time, each after the test build's hold before a read, so that a
+    // hold keeps every reader from beginning another block.
+    std::mutex m_claiming;
 
-    // Guarded by m_lock: a ring of blocks, filled by the reader at m_filled, hashed at m_taken.
+    // Guarded by m_lock: block b is read into buffer b % READ_AHEAD_BLOCKS.
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::size_t m_sizes[READ_AHEAD_BLOCKS] = {};
-    std::size_t m_filled = 0; // blocks read so far
-    std::size_t m_taken = 0;  // blocks given to the user so far
-    std::size_t m_freed = 0;  // blocks given back so far
-    long long m_offset = 0;   // bytes read so far
-    bool m_ended = false;     // the last block is read, or the read failed or came short
-    bool m_short = false;     // the file ended before the length
-    bool m_failed = false;
-    bool m_running = false;   // the reader's thread is reading
-    bool m_ahead = false;     // the reader has a thread of its own
-    bool m_waited = false;    // its end has been waited for
+    std::size_t m_arrived[READ_AHEAD_BLOCKS] = {}; // bytes of each buffer's block that the user may have
+    bool m_complete[READ_AHEAD_BLOCKS] = {};       // its block is read whole
+    std::size_t m_claimed = 0; // blocks claimed by a reader so far
+    std::size_t m_current = 0; // the block that the user is given pieces of
+    std::size_t m_given = 0;   // bytes of it given to the user
+    std::size_t m_piece = 0;   // of which the piece given last
+    std::size_t m_freed = 0;   // blocks given back whole
+    std::size_t m_endsAt = static_cast<std::size_t>(-1); // the first block that failed or came short
+    bool m_failed = false;     // that block failed rather than came short
+    unsigned long m_error = 0; // its error code
+    std::size_t m_reading = 0; // threads that are reading now
     std::atomic<bool> m_stop{false};
-    unsigned long m_error = 0; // written by the reader before m_failed, read after it
 };

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <tuple>
 
 class wxFile;
@@ -33,6 +34,15 @@ struct FileState
 };
 // Takes the open file's state; false with the system's error code where the system cannot tell.
 bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error);
+
+// Reads up to `size` bytes of the file from the offset, from any thread and without moving the
+// file's position; the number of bytes read (0 at the end of the file), or -1 with the system's
+// error code.
+long long ReadAt(const wxFile& file, unsigned char* buffer, std::size_t size, long long offset, unsigned long& error);
+// Whether a read failed with this code only because a signal came: read again at once.
+bool IsInterruptedRead(unsigned long code);
+// Whether it failed because the device is momentarily not ready: read again in a moment.
+bool IsNotReadyRead(unsigned long code);
 
 // The system's clock now, in the units and from the epoch of FileState's times.
 long long FileTimeNow();

@@ -53,6 +53,39 @@ bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
     return true;
 }
 
+long long ReadAt(const wxFile& file, unsigned char* buffer, std::size_t size, long long offset, unsigned long& error)
+{
+    // The handle is synchronous, so that the system runs its reads one after the other: the
+    // readers overlap the hash, and the system's own read-ahead (FILE_FLAG_SEQUENTIAL_SCAN)
+    // keeps the disk busy.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd()));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    DWORD got = 0;
+    const DWORD asked = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    if (!::ReadFile(handle, buffer, asked, &got, &at))
+    {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_HANDLE_EOF)
+            return 0;
+        error = code;
+        return -1;
+    }
+    return static_cast<long long>(got);
+}
+
+bool IsInterruptedRead(unsigned long)
+{
+    return false;
+}
+
+bool IsNotReadyRead(unsigned long)
+{
+    // ERROR_NOT_READY is a failing disk, which the user is told of.
+    return false;
+}
+
 // In 100 ns steps since 1601, as the file times.
 const long long kFileTimeStep = 20000000LL;
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,6 +50,24 @@ bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
     state.written = Nanoseconds(info.st_mtim);
     state.changed = Nanoseconds(info.st_ctim);
     return true;
+}
+
+long long ReadAt(const wxFile& file, unsigned char* buffer, std::size_t size, long long offset, unsigned long& error)
+{
+    const ssize_t n = pread(file.fd(), buffer, size, static_cast<off_t>(offset));
+    if (n < 0)
+        error = static_cast<unsigned long>(errno);
+    return n;
+}
+
+bool IsInterruptedRead(unsigned long code)
+{
+    return code == EINTR;
+}
+
+bool IsNotReadyRead(unsigned long code)
+{
+    return code == EAGAIN;
 }
 
 const long long kFileTimeStep = 2000000000LL;

@@ -118,8 +118,6 @@ bool SingleFileThread::Hash()
         // tick by which the clock that file systems take their times from lags the system's.
         if (!WaitUntil(LastChange(atOpen) + kFileTimeStep + kFileTimeStep / 50))
             return false;
-        if (wxSeek(file.fd(), 0, wxFromStart) != 0)
-            return FailWithSystemError(wxSysErrorCode(), ToolkitTexts::CannotRead(file.fd()));
         Digest again(m_hashType);
         if (!ReadOnce(file, buffers, watch, again, fileLength, done, total))
             return false;
@@ -166,10 +164,10 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
         case BlockReader::Next::Short:
             going = FailForAChange(watch);
             break;
-        case BlockReader::Next::Block:
-            WorkerProbe(ProbePoint::BeforeHashingABlock);
+        case BlockReader::Next::Piece:
+            WorkerProbe(ProbePoint::BeforeHashingAPiece);
             // No need to read on once another program may write.
-            going = !watch.WriterCame() ? HashBlock(data, size, digest, done, total) : FailForAChange(watch);
+            going = !watch.WriterCame() ? HashPiece(data, size, digest, done, total) : FailForAChange(watch);
             bytesRead += static_cast<long long>(size);
             reader.GiveBack();
             break;
@@ -182,7 +180,7 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
     return going;
 }
 
-bool SingleFileThread::HashBlock(const unsigned char* data, std::size_t size, Digest& digest, long long& done,
+bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Digest& digest, long long& done,
                                  long long total)
 {
     for (std::size_t offset = 0; offset < size; offset += READ_CHUNK_SIZE)

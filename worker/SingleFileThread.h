@@ -49,13 +49,14 @@ protected:
 private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
-    // Reads the file once from where it is to `length` bytes into the digest, through the
+    // Reads the file's first `length` bytes into the digest, through the
     // buffers, adding to `done` of `total` bytes for the gauge; false when the read fails, comes
     // short, meets a writer or is stopped.
     bool ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest& digest, long long length,
                   long long& done, long long total);
-    // Feeds one block to the digest piece by piece, with the gauge; false when stopped.
-    bool HashBlock(const unsigned char* data, std::size_t size, Digest& digest, long long& done, long long total);
+    // Feeds what has been read to the digest in pieces of READ_CHUNK_SIZE, with the gauge;
+    // false when stopped.
+    bool HashPiece(const unsigned char* data, std::size_t size, Digest& digest, long long& done, long long total);
     // Fails for a change of the file: that of a writer that the watch saw, or one it did not.
     bool FailForAChange(WriterWatch& watch);
     // Waits until the clock is past `time`; false when a stop came first.

@@ -6,7 +6,7 @@
 enum class ProbePoint
 {
     BeforeReadingABlock, // the file is open and its state taken; the next block is about to be read
-    BeforeHashingABlock, // a block has been read and is about to be hashed
+    BeforeHashingAPiece, // bytes that have been read are about to be hashed
     AfterCompletion,     // the completion event has been posted
     BeforeDeregistering  // the destructor is about to take the slot's lock
 };
