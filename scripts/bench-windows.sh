@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds Korvelin's benchmark for Windows (release, against the same static Crypto++ as the
 # program) and runs it under Wine on a virtual display: the window's time from Calculate to the
-# digest beside a plain 4096-byte _read() loop under Wine, in the same run. Compare these
-# figures with each other, never with native Linux ones: each read costs more under Wine.
-#   scripts/bench-windows.sh [--repetitions N]
+# digest of a cached file beside the same hash over the bytes in memory, in the same run.
+# Compare these figures with each other, never with native Linux ones: each read costs more
+# under Wine.
+#   scripts/bench-windows.sh [--runs N] [--size MIB]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 KORVELIN_WINDOWS_PREFIX=$("$root/scripts/windows-deps.sh" | tail -n 1)

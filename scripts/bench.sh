@@ -1,13 +1,15 @@
 #!/bin/sh
-# Builds Korvelin's benchmark in release mode and runs it on a virtual display. It writes a
-# 1 GiB file and a 4 GiB sparse file into the folder given (default /tmp) and removes them.
-# It starts with the program's start-up time in English and in German.
-# With --cold, every timed run starts with the file out of the page cache.
-#   scripts/bench.sh [--dir FOLDER] [--repetitions N] [--cold]
+# Builds Korvelin's benchmark in release mode and runs it on a virtual display. It writes a file
+# of 2 GiB (--size MIB) and a 4 GiB sparse file into the folder given (default /tmp), mounts its
+# model disks in folders beside them, and removes them all at the end. It starts with the
+# program's start-up time in English and in German. Reading cold (the file out of the page
+# cache) and the model disks are Linux only; the model disks need /dev/fuse.
+#   scripts/bench.sh [--dir FOLDER] [--runs N] [--size MIB] [--media cached,disk,2000,500,100]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 korvelin_install_deps test
+korvelin_install_deps bench
 
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=ON >/dev/null

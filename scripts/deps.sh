@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display), "test" (build, run the test suite under a virtual display, check the
-# packaging), "windows" (cross-build korvelin.exe, and Wine to run it), "release" (make and
+# packaging), "bench" (the benchmark with its model disks), "windows" (cross-build korvelin.exe, and Wine to run it), "release" (make and
 # check what a release publishes) or "debian13" (make a Debian 13 system to test in). Sourced
 # by the other scripts; safe to run again: it installs only what is not there yet.
 set -eu
@@ -9,6 +9,10 @@ set -eu
 korvelin_packages() {
     if [ "$1" = display ]; then
         echo xvfb xauth
+        return
+    fi
+    if [ "$1" = bench ]; then
+        echo fuse3 libfuse3-dev coreutils
         return
     fi
     if [ "$1" = debian13 ]; then
