@@ -62,9 +62,10 @@ void BlockReader::Start()
             thread = std::move(made);
             ++m_reading;
         }
-        if (thread->Run() != wxTHREAD_NO_ERROR)
+        const bool running = thread->Run() == wxTHREAD_NO_ERROR;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!running)
         {
-            std::lock_guard<std::mutex> lock(m_lock);
             --m_reading;
             break;
         }

@@ -90,7 +90,7 @@ private:
     std::size_t m_blocks = 0; // in the length
     ReadBuffers& m_buffers;
     std::unique_ptr<Thread> m_threads[READ_THREADS];
-    std::size_t m_started = 0; // threads that run
+    std::size_t m_started = 0; // threads that run; written under m_lock
     bool m_waited = false;     // their end has been waited for
     // Claims are made one at a time, each after the test build's hold before a read, so that a
     // hold keeps every reader from beginning another block.
