@@ -19,6 +19,7 @@ public:
     double MedianUser() const;
     double MedianSystem() const;
     double HighestPeakMiB() const;
+    const std::vector<Run>& Runs() const { return m_runs; }
 
 private:
     std::vector<Run> m_runs;

@@ -120,17 +120,8 @@ void MeasureMedium(const Medium& medium, int runs, MediumFigures& figures)
     for (int a = 0; a < 2; ++a)
     {
         AlgorithmFigures& f = figures.algorithms[a];
-        const std::string& reference = f.reference;
-        jobs.push_back([&medium, &f, &reference] {
-            const Run run = RunInWindow(medium.path, f.algorithm, medium.cold);
-            Check("Korvelin", run, reference);
-            f.korvelin.Add(run);
-        });
-        jobs.push_back([&medium, &f, &reference] {
-            const Run run = RunPeer(medium.path, f.algorithm, medium.cold);
-            Check("the peer", run, reference);
-            f.peer.Add(run);
-        });
+        jobs.push_back([&medium, &f] { f.korvelin.Add(RunInWindow(medium.path, f.algorithm, medium.cold)); });
+        jobs.push_back([&medium, &f] { f.peer.Add(RunPeer(medium.path, f.algorithm, medium.cold)); });
     }
     if (medium.cold)
         jobs.push_back([&medium, &figures] { figures.direct.Add(RunDirect(medium.path)); });
@@ -190,28 +181,13 @@ int main(int argc, char** argv)
 
         std::vector<Medium> chosen = MakeMedia(Split(media), file, size);
         std::vector<MediumFigures> figures(chosen.size());
-        // The hash alone over the bytes in memory, for every size that a medium has, first: the
-        // bytes are let go before Korvelin's memory is measured.
+        for (std::size_t m = 0; m < chosen.size(); ++m)
         {
-            const std::vector<unsigned char> bytes = LoadFile(file);
-            for (std::size_t m = 0; m < chosen.size(); ++m)
-            {
-                figures[m].name = chosen[m].name;
-                figures[m].size = chosen[m].size;
-                figures[m].cold = chosen[m].cold;
-                for (int a = 0; a < 2; ++a)
-                    figures[m].algorithms[a].algorithm = kAlgorithms[a];
-                const auto same = std::find_if(figures.begin(), figures.begin() + static_cast<long>(m),
-                                               [&](const MediumFigures& f) { return f.size == chosen[m].size; });
-                if (same != figures.begin() + static_cast<long>(m))
-                    for (int a = 0; a < 2; ++a)
-                    {
-                        figures[m].algorithms[a].memory = same->algorithms[a].memory;
-                        figures[m].algorithms[a].reference = same->algorithms[a].reference;
-                    }
-                else
-                    MeasureInMemory(bytes, chosen[m].size, runs, figures[m]);
-            }
+            figures[m].name = chosen[m].name;
+            figures[m].size = chosen[m].size;
+            figures[m].cold = chosen[m].cold;
+            for (int a = 0; a < 2; ++a)
+                figures[m].algorithms[a].algorithm = kAlgorithms[a];
         }
         for (std::size_t m = 0; m < chosen.size(); ++m)
         {
@@ -222,7 +198,6 @@ int main(int argc, char** argv)
             MeasureMedium(chosen[m], runs, figures[m]);
             chosen[m].Unmount();
         }
-        PrintMediaTable(figures, runs);
 
         // Memory, stalls, a small file and the close, all cached.
         double peak = 0;
@@ -251,6 +226,34 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i)
             worstClose = std::max(worstClose, MeasureClose(file));
         std::printf("closing the window during a calculation (MD5), worst of 5: %.1f ms\n", worstClose);
+
+        // The hash alone over the bytes in memory, for every size that a medium has, last: the
+        // whole file in memory never counts in Korvelin's peak memory (Windows cannot reset it).
+        {
+            const std::vector<unsigned char> bytes = LoadFile(file);
+            for (std::size_t m = 0; m < chosen.size(); ++m)
+            {
+                const auto same = std::find_if(figures.begin(), figures.begin() + static_cast<long>(m),
+                                               [&](const MediumFigures& f) { return f.size == chosen[m].size; });
+                if (same != figures.begin() + static_cast<long>(m))
+                    for (int a = 0; a < 2; ++a)
+                    {
+                        figures[m].algorithms[a].memory = same->algorithms[a].memory;
+                        figures[m].algorithms[a].reference = same->algorithms[a].reference;
+                    }
+                else
+                    MeasureInMemory(bytes, chosen[m].size, runs, figures[m]);
+            }
+        }
+        for (const MediumFigures& f : figures)
+            for (const AlgorithmFigures& a : f.algorithms)
+            {
+                for (const Run& run : a.korvelin.Runs())
+                    Check("Korvelin", run, a.reference);
+                for (const Run& run : a.peer.Runs())
+                    Check("the peer", run, a.reference);
+            }
+        PrintMediaTable(figures, runs);
 
         std::remove(file.c_str());
         std::remove(sparse.c_str());

@@ -50,8 +50,11 @@ BlockReader::~BlockReader()
 
 void BlockReader::Start()
 {
-    // Without threads of its own (the system is out of them) the reader reads each block when
-    // it is asked for it, as a plain loop would.
+    // A file of one block has nothing to read ahead: it is read when it is asked for, as a plain
+    // loop would, without the cost of making threads (a good part of a small file's wait under
+    // Wine). So is a file that the system has no threads for.
+    if (m_blocks <= 1)
+        return;
     for (auto& thread : m_threads)
     {
         auto made = std::make_unique<Thread>(*this);

@@ -150,7 +150,7 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
     {
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        switch (reader.Take(data, size, std::chrono::milliseconds(10)))
+        switch (reader.Take(data, size, std::chrono::milliseconds(5)))
         {
         case BlockReader::Next::Waiting:
             m_stopped = TestDestroy();
