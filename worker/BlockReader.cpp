@@ -10,13 +10,6 @@
 #include <cerrno>
 #include <utility>
 
-namespace
-{
-// The unit in which the bytes of a block are given to the user before the block is whole.
-constexpr std::size_t kUnit = 4096;
-static_assert(READ_CALL_SIZE % kUnit == 0 && READ_BLOCK_SIZE % READ_CALL_SIZE == 0, "reads of whole units");
-} // namespace
-
 class BlockReader::Thread : public wxThread
 {
 public:
@@ -220,9 +213,9 @@ long long BlockReader::Fill(std::size_t block, std::size_t size, unsigned long& 
         if (n > 0)
         {
             filled += static_cast<std::size_t>(n);
-            // Whole units only, so that the hash is fed the same pieces whatever the reads give.
+            // Whole pieces only, so that the hash is fed the same pieces whatever the reads give.
             std::lock_guard<std::mutex> lock(m_lock);
-            m_arrived[index] = filled / kUnit * kUnit;
+            m_arrived[index] = filled / READ_CHUNK_SIZE * READ_CHUNK_SIZE;
             m_changed.notify_all();
             continue;
         }

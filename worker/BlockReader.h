@@ -11,6 +11,8 @@
 
 class wxFile;
 
+// Size of each piece fed to the hash; the reader gives its bytes in whole pieces.
+constexpr std::size_t READ_CHUNK_SIZE = 4096;
 // Size of each read from the file. A system call per 4096-byte piece would cost as much as the
 // hash itself. A block of 2 MiB, larger than a processor core's own cache, is hashed from the
 // shared cache or memory, which measured faster than from the cache of the core that read it.
@@ -18,6 +20,8 @@ constexpr std::size_t READ_BLOCK_SIZE = 2 * 1024 * 1024;
 // Size of each read() call that fills a block: the hash follows the read within the block, so
 // that after the disk's last byte only the last call's bytes are left to hash.
 constexpr std::size_t READ_CALL_SIZE = 256 * 1024;
+static_assert(READ_CALL_SIZE % READ_CHUNK_SIZE == 0 && READ_BLOCK_SIZE % READ_CALL_SIZE == 0,
+              "a block is a whole number of reads, and a read of pieces");
 // How many blocks may be read or waiting for the hash at once, the one being hashed included.
 constexpr std::size_t READ_AHEAD_BLOCKS = 3;
 // How many blocks are read at once: with one read waiting for the disk while the other's bytes

@@ -15,9 +15,6 @@ class Digest;
 class WriterWatch;
 class wxEvtHandler;
 
-// Size of each piece fed to the hash.
-constexpr std::size_t READ_CHUNK_SIZE = 4096;
-static_assert(READ_BLOCK_SIZE % READ_CHUNK_SIZE == 0, "a block is a whole number of pieces");
 
 // Hashes a file on a thread of its own and reports to the window that started it through queued
 // thread events: progress (0-99), completion (100 and the digest text) or failure. A digest is
