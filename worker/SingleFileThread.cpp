@@ -191,15 +191,22 @@ bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Di
         if (done >= total)
             break;
         // At most one event per percent: the gauge sees the same values, the queue far fewer.
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent != m_lastPercent)
+        // The next percent's first byte is worked out once per percent, not by a division per
+        // piece, which would cost a noticeable part of a fast hash.
+        if (done >= m_nextPercentAt)
         {
+            const int percent = static_cast<int>(done * 100 / total);
             Post(m_eventId, percent, wxEmptyString);
-            m_lastPercent = percent;
+            m_nextPercentAt = ((percent + 1) * total + 99) / 100;
         }
-        m_stopped = TestDestroy();
-        if (m_stopped)
-            return false;
+        // The toolkit's own test takes a lock, which costs as much again: the close's request is
+        // seen after every piece, the toolkit's every few (a tenth of a millisecond).
+        if (m_stopAsked.load(std::memory_order_relaxed) || ++m_piecesUntested % 16 == 0)
+        {
+            m_stopped = TestDestroy();
+            if (m_stopped)
+                return false;
+        }
     }
     return true;
 }
@@ -226,6 +233,7 @@ bool SingleFileThread::WaitUntil(long long time)
 
 void SingleFileThread::CancelRead()
 {
+    m_stopAsked = true;
     CancelBlockedRead(*this); // the open
     std::lock_guard<std::mutex> lock(m_readerLock);
     if (m_reader != nullptr)

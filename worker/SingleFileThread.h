@@ -8,6 +8,7 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -37,7 +38,8 @@ public:
     // holding the slot's lock.
     bool HasFinished() const { return m_finished; }
     // Main thread, while holding the slot's lock and before asking a worker that has
-    // not finished to stop: ends a read that it is blocked in, where the system can.
+    // not finished to stop: tells it that the stop is coming, and ends a read that it is
+    // blocked in, where the system can.
     void CancelRead();
 
 protected:
@@ -69,7 +71,9 @@ private:
     wxEvtHandler* m_panel = nullptr;
     WorkerSlot& m_slot;
     int m_eventId = 0;
-    int m_lastPercent = -1;
+    long long m_nextPercentAt = 0; // the first byte of the next percent of the gauge
+    unsigned m_piecesUntested = 0; // pieces hashed since the toolkit's stop test
+    std::atomic<bool> m_stopAsked{false}; // the close's request, ahead of the toolkit's
     wxString m_filePath;
     wxString m_hashType;
     wxString m_digest;
