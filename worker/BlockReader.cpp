@@ -10,6 +10,40 @@
 #include <cerrno>
 #include <utility>
 
+namespace
+{
+// The memory of the last calculation's buffers. Never destroyed: a worker that is still stopping
+// when the process exits may give its memory back after static objects are gone.
+struct KeptBuffers
+{
+    std::mutex lock;
+    std::unique_ptr<unsigned char[]> bytes;
+};
+
+KeptBuffers& Kept()
+{
+    static auto* kept = new KeptBuffers;
+    return *kept;
+}
+} // namespace
+
+ReadBuffers::ReadBuffers()
+{
+    {
+        std::lock_guard<std::mutex> lock(Kept().lock);
+        m_bytes = std::move(Kept().bytes);
+    }
+    if (!m_bytes)
+        m_bytes.reset(new unsigned char[READ_AHEAD_BLOCKS * READ_BLOCK_SIZE]);
+}
+
+ReadBuffers::~ReadBuffers()
+{
+    std::lock_guard<std::mutex> lock(Kept().lock);
+    if (!Kept().bytes)
+        Kept().bytes = std::move(m_bytes);
+}
+
 class BlockReader::Thread : public wxThread
 {
 public:

@@ -28,12 +28,19 @@ constexpr std::size_t READ_AHEAD_BLOCKS = 3;
 // are copied, a fast disk never idles between two reads.
 constexpr std::size_t READ_THREADS = 2;
 
-// The memory that a reader fills: READ_AHEAD_BLOCKS blocks, made once and used for every read of
-// a calculation.
+// The memory that a reader fills: READ_AHEAD_BLOCKS blocks, used for every read of a calculation
+// and kept for the next one. The first touch of fresh memory costs the system a page fault per
+// 4 KiB: under Wine about 20 ms for the whole, as long as a small file's whole calculation.
 class ReadBuffers
 {
 public:
-    ReadBuffers() : m_bytes(std::make_unique<unsigned char[]>(READ_AHEAD_BLOCKS * READ_BLOCK_SIZE)) {}
+    // Takes the memory kept by an earlier calculation, or makes it (left as it comes).
+    ReadBuffers();
+    // Keeps the memory for the next calculation, unless some is kept already.
+    ~ReadBuffers();
+    ReadBuffers(const ReadBuffers&) = delete;
+    ReadBuffers& operator=(const ReadBuffers&) = delete;
+
     unsigned char* Block(std::size_t index) { return m_bytes.get() + index * READ_BLOCK_SIZE; }
 
 private:
