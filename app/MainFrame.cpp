@@ -23,6 +23,12 @@ MainFrame::MainFrame(const wxString& title)
     SetSizer(sizer);
     sizer->Fit(this);
     sizer->SetSizeHints(this);
+    // On a monitor of another DPI the panel has sized itself anew by the time the window hears
+    // of it: the window's minimum follows, and the toolkit then sizes the window on that monitor.
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        SetMinClientSize(GetSizer()->ComputeFittingClientSize(this));
+        event.Skip();
+    });
 
     // The width in device-independent pixels: on a high-DPI screen a window's sizes are the
     // screen's own pixels where the toolkit has them so (per-monitor awareness on Windows).

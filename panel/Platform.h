@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+class wxComboBox;
 class wxFileDialog;
 class wxStaticText;
 class wxWindow;
@@ -14,8 +15,14 @@ namespace Platform
 // The path that the user chose in a file dialog that returned OK, exactly as the file system
 // names it, also when the name is not valid in the character set of file names.
 wxString ChosenPath(const wxFileDialog& dialog);
-// Makes the label name the control for assistive technologies.
+// Makes the label name the control for assistive technologies, and its access key reach it.
 void SetLabelFor(wxStaticText* label, wxWindow* control);
+// Makes a read-only list one stop of the Tab key, with no text caret, where the native list is
+// made of a text box and a button that would each take the focus.
+void MakeOneTabStop(wxComboBox* list);
+// Whether the system would open the file by another name than this one (Windows drops a dot or
+// a space at the end of a name, which other programs can make and Explorer shows).
+bool NotOpenedAsGiven(const wxString& path);
 // Sends what the program has asked of the window system so far, so that a window hidden now
 // disappears from the screen even if the event loop does not run for a while.
 void FlushWindowSystem();

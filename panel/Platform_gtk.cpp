@@ -5,6 +5,7 @@
 
 #include "worker/SystemTexts.h"
 
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/stattext.h>
 
@@ -28,6 +29,39 @@ wxString ChosenPath(const wxFileDialog& dialog)
 void SetLabelFor(wxStaticText* label, wxWindow* control)
 {
     gtk_label_set_mnemonic_widget(GTK_LABEL(label->GetHandle()), control->GetHandle());
+}
+
+namespace
+{
+// Keeps the focus off the list's button, wherever the list has put it among its parts.
+void KeepFocusOffButtons(GtkWidget* widget, gpointer)
+{
+    if (GTK_IS_TOGGLE_BUTTON(widget))
+        gtk_widget_set_can_focus(widget, FALSE);
+    else if (GTK_IS_CONTAINER(widget) && !GTK_IS_ENTRY(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), KeepFocusOffButtons, nullptr);
+}
+} // namespace
+
+void MakeOneTabStop(wxComboBox* list)
+{
+    // The toolkit makes a read-only list of a list with a text box, whose text is not editable:
+    // the box and the list's button would each take the focus. The box keeps it, where the
+    // arrow keys choose and Alt+Down opens the list and where assistive technologies read the
+    // choice; its caret, which offers typing that cannot be done, is not drawn.
+    GtkWidget* widget = list->GetHandle();
+    gtk_container_forall(GTK_CONTAINER(widget), KeepFocusOffButtons, nullptr);
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(widget));
+    GtkCssProvider* noCaret = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(noCaret, "entry { caret-color: transparent; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(box), GTK_STYLE_PROVIDER(noCaret),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(noCaret);
+}
+
+bool NotOpenedAsGiven(const wxString&)
+{
+    return false;
 }
 
 void FlushWindowSystem()

@@ -5,6 +5,7 @@
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/Platform.h"
+#include "panel/ReadOnlyBox.h"
 #include "panel/Texts.h"
 #include "worker/SingleFileThread.h"
 #include "worker/UserText.h"
@@ -14,6 +15,7 @@
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
+#include <wx/math.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -21,11 +23,18 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
 namespace
 {
+// The layout's gaps between the rows and the columns of the grid, and the border around each
+// part, in device-independent pixels: on a screen of any DPI they scale as the controls do.
+constexpr int ROW_GAP_DIP = 9;
+constexpr int COLUMN_GAP_DIP = 6;
+constexpr int BORDER_DIP = 3;
+
 // The longest digest, SHA-1's 20 bytes, in hexadecimal.
 constexpr int LONGEST_DIGEST_DIGITS = 40;
 
@@ -72,9 +81,10 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     m_hashTypes.Add("SHA1");
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(3, 9, 6);
+    auto* grid = new wxFlexGridSizer(3, 0, 0);
+    m_grid = grid;
     grid->AddGrowableCol(1);
-    outer->Add(grid, 1, wxEXPAND | wxALL, 3);
+    outer->Add(grid, 1, wxEXPAND | wxALL, 0);
 
     const auto addLabel = [this, grid](const wxString& text) {
         auto* label = new wxStaticText(this, wxID_ANY, text);
@@ -90,19 +100,17 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     wxStaticText* typeLabel = addLabel(Texts::TypeLabel());
     m_hashTypeChoice = new wxComboBox(this, ID_HASH_TYPE, m_hashTypes[0], wxDefaultPosition, wxDefaultSize,
                                       m_hashTypes, wxCB_READONLY);
+    Platform::MakeOneTabStop(m_hashTypeChoice);
     grid->Add(m_hashTypeChoice, 1, wxEXPAND, 0);
     grid->Add(1, 1, 0, 0, 0);
 
     wxStaticText* pathLabel = addLabel(Texts::PathLabel());
-    m_filePathText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                    wxTE_READONLY);
+    m_filePathText = new ReadOnlyBox(this);
     grid->Add(m_filePathText, 1, wxEXPAND, 0);
     addButton(ID_BROWSE, Texts::Browse());
 
     wxStaticText* resultLabel = addLabel(Texts::ResultLabel());
-    m_resultText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_READONLY);
-    m_resultText->SetMinSize(wxSize(WholeDigestWidth(m_resultText), -1));
+    m_resultText = new ReadOnlyBox(this);
     grid->Add(m_resultText, 1, wxEXPAND, 0);
     m_copyButton = addButton(ID_COPY_RESULT, Texts::CopyResult());
     m_copyButton->Disable();
@@ -122,10 +130,11 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     Platform::SetLabelFor(progressLabel, m_progressGauge);
 
     auto* links = new wxBoxSizer(wxHORIZONTAL);
-    links->Add(new wxStaticText(this, wxID_ANY, Texts::Notice()), 0, wxALL, 3);
-    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kSiteUrl, Texts::kSiteUrl), 0, wxALL, 3);
-    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::Donate(), Texts::kDonateUrl), 0, wxALL, 3);
-    outer->Add(links, 0, wxALL, 3);
+    m_links = links;
+    links->Add(new wxStaticText(this, wxID_ANY, Texts::Notice()), 0, wxALL, 0);
+    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::kSiteUrl, Texts::kSiteUrl), 0, wxALL, 0);
+    links->Add(new wxHyperlinkCtrl(this, wxID_ANY, Texts::Donate(), Texts::kDonateUrl), 0, wxALL, 0);
+    outer->Add(links, 0, wxALL, 0);
 
     // On GTK the text boxes and the list are drop sites of their own that turn files down:
     // each gets the panel's drop behaviour, so a file is taken wherever it is dropped.
@@ -134,14 +143,50 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
         control->SetDropTarget(new DragAndDropFile(this));
 
     SetSizer(outer);
+    SizeForDpi([this](int dip) { return FromDIP(dip); });
+    Bind(wxEVT_DPI_CHANGED, &SingleFilePanel::OnDpiChanged, this);
     outer->Fit(this);
     outer->SetSizeHints(this);
+
+    // Enter follows a link, as Space does, on every platform (Windows' toolkit gives Enter to
+    // the window's default button, of which there is none).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        auto* link = wxDynamicCast(FindFocus(), wxHyperlinkCtrl);
+        const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+        if (link == nullptr || !enter || event.HasAnyModifiers() || link->GetParent() != this)
+        {
+            event.Skip();
+            return;
+        }
+        wxHyperlinkEvent follow(link, link->GetId(), link->GetURL());
+        link->GetEventHandler()->ProcessEvent(follow);
+    });
 
     // The toolkit sends a close request only to the window being closed, never to its children.
     parent->Bind(wxEVT_CLOSE_WINDOW, &SingleFilePanel::OnClose, this);
 }
 
 SingleFilePanel::~SingleFilePanel() = default;
+
+void SingleFilePanel::SizeForDpi(const std::function<int(int)>& pixels)
+{
+    m_grid->SetVGap(pixels(ROW_GAP_DIP));
+    m_grid->SetHGap(pixels(COLUMN_GAP_DIP));
+    for (wxSizer* sizer : std::initializer_list<wxSizer*>{GetSizer(), m_links})
+        for (wxSizerItem* item : sizer->GetChildren())
+            item->SetBorder(pixels(BORDER_DIP));
+    m_resultText->SetMinSize(wxSize(WholeDigestWidth(m_resultText), -1));
+}
+
+void SingleFilePanel::OnDpiChanged(wxDPIChangedEvent& event)
+{
+    // The toolkit scales the controls and, from their pixels, the borders; the grid's gaps and
+    // the digest's width are worked out anew for the new DPI instead.
+    const int dpi = event.GetNewDPI().y;
+    SizeForDpi([dpi](int dip) { return wxMulDivInt32(dip, dpi, 96); });
+    GetSizer()->SetSizeHints(this);
+    event.Skip();
+}
 
 wxString SingleFilePanel::GetFilePath() const
 {
@@ -213,6 +258,12 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
     const bool previousCopy = m_copyButton->IsEnabled();
     m_resultText->Clear();
     m_copyButton->Disable();
+    // A disabled button keeps no focus: GTK leaves it nowhere, and Windows' toolkit moves it on
+    // as Tab would, to a link, where the next Space would open the web site. The result box,
+    // where the digest will be, holds it until the digest comes.
+    m_focusParked = FindFocus() == m_calculateButton;
+    if (m_focusParked)
+        m_resultText->SetFocus();
     m_calculateButton->Disable();
     m_calculating = CurrentChoice();
     m_running = true;
@@ -397,8 +448,10 @@ void SingleFilePanel::ShowIdle(const wxString& result, bool copyEnabled, int gau
     m_calculateButton->Enable();
 }
 
-bool SingleFilePanel::FocusLost() const
+bool SingleFilePanel::FocusLost()
 {
+    // Where the calculation put the focus, and the user has left it.
+    const bool parked = std::exchange(m_focusParked, false) && FindFocus() == m_resultText;
     // While another program has the focus the toolkit names no focused control either; the
     // window keeps its own focus where the user left it.
     auto* frame = wxDynamicCast(GetParent(), wxTopLevelWindow);
@@ -406,7 +459,7 @@ bool SingleFilePanel::FocusLost() const
         return false;
     // A button that was pressed from the keyboard and then disabled leaves the focus nowhere.
     const wxWindow* focus = FindFocus();
-    return focus == nullptr || !focus->IsEnabled();
+    return parked || focus == nullptr || !focus->IsEnabled();
 }
 
 void SingleFilePanel::KeepFocusIn(wxWindow* control, bool focusLost)

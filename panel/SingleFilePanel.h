@@ -7,10 +7,15 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 
+#include <functional>
+
+class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
 class wxComboBox;
 class wxCommandEvent;
+class wxDPIChangedEvent;
+class wxFlexGridSizer;
 class wxGauge;
 class wxHyperlinkEvent;
 class wxTextCtrl;
@@ -69,8 +74,14 @@ private:
     void ShowIdle(const wxString& result, bool copyEnabled, int gauge);
     // Gives the keyboard focus to the control when no enabled control of the window holds it.
     void KeepFocusIn(wxWindow* control, bool focusLost);
-    bool FocusLost() const;
+    bool FocusLost();
+    // Sets the layout's gaps and borders, with `pixels` the screen's pixels of so many
+    // device-independent ones, and the result box's width in its font.
+    void SizeForDpi(const std::function<int(int)>& pixels);
+    void OnDpiChanged(wxDPIChangedEvent& event);
 
+    wxFlexGridSizer* m_grid = nullptr;
+    wxBoxSizer* m_links = nullptr; // the row of the notice and the links
     wxTextCtrl* m_filePathText = nullptr;
     wxTextCtrl* m_resultText = nullptr;
     wxComboBox* m_hashTypeChoice = nullptr;
@@ -90,6 +101,7 @@ private:
     bool m_closing = false;
     bool m_copying = false;   // Copy Result is handing the text over to the platform
     bool m_copyAgain = false; // Copy Result was clicked during that hand-over
+    bool m_focusParked = false; // Calculate gave the focus to the result box while it runs
     wxString m_copied;        // the text of the latest copy
 
     wxDECLARE_EVENT_TABLE();

@@ -12,15 +12,20 @@
 
 namespace Texts
 {
-// TRANSLATORS: the label of the list of algorithms to choose from (MD5, SHA1).
-inline wxString TypeLabel() { return _("Type:"); }
-inline wxString PathLabel() { return _("File Path:"); }
-inline wxString ResultLabel() { return _("Result:"); }
+// The labels of the controls that the user can reach carry access keys: "&" marks the letter
+// that Alt and the letter reach the control with, shown underlined.
+// TRANSLATORS: every text with an "&" marks its access key, the letter before which it stands:
+// give each of the six (Type, File Path, Result, Browse, Copy Result, Calculate) a different
+// letter that a keyboard of your language types, or add "(&T)" where the script has none.
+// This one is the label of the list of algorithms to choose from (MD5, SHA1).
+inline wxString TypeLabel() { return _("&Type:"); }
+inline wxString PathLabel() { return _("&File Path:"); }
+inline wxString ResultLabel() { return _("&Result:"); }
 // TRANSLATORS: the label of the gauge; it has no colon, unlike the other labels.
 inline wxString ProgressLabel() { return _("Progress"); }
-inline wxString Browse() { return _("Browse..."); }
-inline wxString CopyResult() { return _("Copy Result"); }
-inline wxString Calculate() { return _("Calculate"); }
+inline wxString Browse() { return _("&Browse..."); }
+inline wxString CopyResult() { return _("Co&py Result"); }
+inline wxString Calculate() { return _("&Calculate"); }
 // TRANSLATORS: the one-line notice beside the links to the maker's web site; "Free" means
 // free of charge.
 inline wxString Notice() { return _("Free file digests."); }

@@ -376,6 +376,15 @@ wxWindow* FocusedControl(wxWindow* frame)
     }
     return nullptr;
 }
+#else
+wxWindow* FocusedControl(wxWindow* frame)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    for (wxWindow* child : frame->GetChildren().GetFirst()->GetData()->GetChildren())
+        if (focus != nullptr && (focus == child || child->IsDescendant(focus)))
+            return child;
+    return nullptr;
+}
 #endif
 
 std::string RunCommand(const std::string& command)

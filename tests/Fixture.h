@@ -218,11 +218,9 @@ private:
     mutable std::chrono::steady_clock::time_point m_lastMade{};
 };
 
-#ifdef __WXGTK__
 // The panel's control that holds the keyboard focus, as the toolkit's native widgets see it: a
 // list passes the focus to a part of its own, which the portable focus query does not name.
 wxWindow* FocusedControl(wxWindow* frame);
-#endif
 
 // Where the control really is on the screen, as the native toolkit placed it: the portable
 // positions of a mirrored window are its logical ones.

@@ -177,12 +177,12 @@ TEST_F(TranslationTest, EveryTextIsTheCatalogsNoneIsCutOffAndTheDigestIsTheSame)
 
     const struct
     {
-        wxWindow* control;
+        wxControl* control;
         const char* english;
     } texts[] = {
-        {c.typeLabel, "Type:"},     {c.pathLabel, "File Path:"},   {c.resultLabel, "Result:"},
-        {c.progressLabel, "Progress"}, {c.browse, "Browse..."},   {c.copy, "Copy Result"},
-        {c.calculate, "Calculate"}, {c.notice, "Free file digests."}, {c.donate, "Donate"},
+        {c.typeLabel, "&Type:"},     {c.pathLabel, "&File Path:"},   {c.resultLabel, "&Result:"},
+        {c.progressLabel, "Progress"}, {c.browse, "&Browse..."},     {c.copy, "Co&py Result"},
+        {c.calculate, "&Calculate"}, {c.notice, "Free file digests."}, {c.donate, "Donate"},
     };
     for (const auto& t : texts)
     {
@@ -194,7 +194,9 @@ TEST_F(TranslationTest, EveryTextIsTheCatalogsNoneIsCutOffAndTheDigestIsTheSame)
             EXPECT_NE(expected, wxString(t.english)) << "not translated";
         }
         // Nothing cut off: the control is at least as wide as its text.
-        EXPECT_GE(t.control->GetSize().x, t.control->GetTextExtent(expected).x);
+        const wxString shown = wxControl::RemoveMnemonics(expected);
+        EXPECT_EQ(t.control->GetLabelText(), shown);
+        EXPECT_GE(t.control->GetSize().x, t.control->GetTextExtent(shown).x);
     }
 
     // Not translated: the algorithm names, the title and the addresses.

@@ -16,7 +16,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <vector>
@@ -95,10 +94,23 @@ TEST_F(WindowTest, PanelStartsIdleWithEveryControlInPlace)
     EXPECT_EQ(Panel()->GetName(), "panel");
     EXPECT_TRUE(Panel()->HasFlag(wxTAB_TRAVERSAL));
 
-    EXPECT_EQ(c.typeLabel->GetLabel(), "Type:");
-    EXPECT_EQ(c.pathLabel->GetLabel(), "File Path:");
-    EXPECT_EQ(c.resultLabel->GetLabel(), "Result:");
-    EXPECT_EQ(c.progressLabel->GetLabel(), "Progress");
+    // The texts as the user reads them, and with the access key that each marks.
+    const struct
+    {
+        wxControl* control;
+        const char* shown;
+        const char* withKey;
+    } labels[] = {
+        {c.typeLabel, "Type:", "&Type:"},         {c.pathLabel, "File Path:", "&File Path:"},
+        {c.resultLabel, "Result:", "&Result:"},   {c.progressLabel, "Progress", "Progress"},
+        {c.browse, "Browse...", "&Browse..."},    {c.copy, "Copy Result", "Co&py Result"},
+        {c.calculate, "Calculate", "&Calculate"},
+    };
+    for (const auto& l : labels)
+    {
+        EXPECT_EQ(l.control->GetLabelText(), l.shown);
+        EXPECT_EQ(l.control->GetLabel(), l.withKey);
+    }
 
     EXPECT_EQ(c.hashType->GetId(), ID_HASH_TYPE);
     EXPECT_TRUE(c.hashType->HasFlag(wxCB_READONLY));
@@ -116,13 +128,10 @@ TEST_F(WindowTest, PanelStartsIdleWithEveryControlInPlace)
     }
 
     EXPECT_EQ(c.browse->GetId(), ID_BROWSE);
-    EXPECT_EQ(c.browse->GetLabel(), "Browse...");
     EXPECT_TRUE(c.browse->IsEnabled());
     EXPECT_EQ(c.copy->GetId(), ID_COPY_RESULT);
-    EXPECT_EQ(c.copy->GetLabel(), "Copy Result");
     EXPECT_FALSE(c.copy->IsEnabled());
     EXPECT_EQ(c.calculate->GetId(), ID_CALCULATE);
-    EXPECT_EQ(c.calculate->GetLabel(), "Calculate");
     EXPECT_TRUE(c.calculate->IsEnabled());
 
     EXPECT_EQ(c.gauge->GetRange(), 100);
@@ -242,35 +251,4 @@ TEST_F(WindowTest, OnWindowsTheProgramIsPerMonitorDpiAware)
 }
 #endif
 
-#ifdef __WXGTK__
-TEST_F(WindowTest, TabOnGtkMovesThroughTheControlsInOrderAndSkipsADisabledButton)
-{
-    const PanelControls& c = Controls();
-    wxUIActionSimulator keyboard;
-    // With no window manager the keyboard follows the pointer.
-    keyboard.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s));
-    c.path->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return FocusedControl(Frame()) == c.path; }, 3s));
-
-    // Copy Result is disabled at start; the labels, the notice and the gauge take no focus. The
-    // list's native widget has two parts that each take the focus (its text and its button), so
-    // a control may keep the focus for more than one Tab.
-    const std::vector<wxWindow*> expected = {c.browse, c.result, c.calculate, c.home, c.donate, c.hashType, c.path};
-    wxWindow* current = c.path;
-    for (wxWindow* next : expected)
-    {
-        for (int press = 0; press < 3 && FocusedControl(Frame()) == current; ++press)
-        {
-            keyboard.Char(WXK_TAB);
-            WaitFor([&] { return FocusedControl(Frame()) != current; }, 1s);
-        }
-        wxWindow* focused = FocusedControl(Frame());
-        ASSERT_EQ(focused, next) << "expected " << next->GetClassInfo()->GetClassName()
-                                 << " to take the focus next, not "
-                                 << (focused ? focused->GetClassInfo()->GetClassName() : L"nothing");
-        current = next;
-    }
-}
-#endif
 } // namespace

@@ -18,7 +18,8 @@ cmp -s "$out/made" "$out/committed" || diff -u "$out/committed" "$out/made" | he
 texts=$(msgfmt --statistics -o /dev/null "$out/korvelin.pot" 2>&1 | sed -n 's/.* \([0-9][0-9]*\) untranslated.*/\1/p')
 for language in $(cat "$root/po/LINGUAS"); do
     po="$root/po/$language.po"
-    check "$language: msgfmt --check" msgfmt --check -o /dev/null "$po"
+    check "$language: msgfmt --check" msgfmt --check --check-accelerators='&' -o /dev/null "$po"
+    check "$language: each access key once" python3 "$root/tests/access_keys.py" "$po"
     statistics=$(msgfmt --statistics -o /dev/null "$po" 2>&1)
     echo "$language: $statistics"
     check "$language: all $texts texts translated, none fuzzy" [ "$statistics" = "$texts translated messages." ]

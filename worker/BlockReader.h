@@ -18,8 +18,14 @@ constexpr std::size_t READ_CHUNK_SIZE = 4096;
 // shared cache or memory, which measured faster than from the cache of the core that read it.
 constexpr std::size_t READ_BLOCK_SIZE = 2 * 1024 * 1024;
 // Size of each read() call that fills a block: the hash follows the read within the block, so
-// that after the disk's last byte only the last call's bytes are left to hash.
+// that after the disk's last byte only the last call's bytes are left to hash. On Windows each
+// read costs more of the system's time (under Wine the cached reads of a 256 MiB file took a
+// tenth longer in calls of 256 KiB): a block is read in one call.
+#ifdef __WINDOWS__
+constexpr std::size_t READ_CALL_SIZE = READ_BLOCK_SIZE;
+#else
 constexpr std::size_t READ_CALL_SIZE = 256 * 1024;
+#endif
 static_assert(READ_CALL_SIZE % READ_CHUNK_SIZE == 0 && READ_BLOCK_SIZE % READ_CALL_SIZE == 0,
               "a block is a whole number of reads, and a read of pieces");
 // How many blocks may be read or waiting for the hash at once, the one being hashed included.
