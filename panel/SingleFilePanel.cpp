@@ -15,7 +15,6 @@
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
-#include <wx/math.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -183,7 +182,7 @@ void SingleFilePanel::OnDpiChanged(wxDPIChangedEvent& event)
     // The toolkit scales the controls and, from their pixels, the borders; the grid's gaps and
     // the digest's width are worked out anew for the new DPI instead.
     const int dpi = event.GetNewDPI().y;
-    SizeForDpi([dpi](int dip) { return wxMulDivInt32(dip, dpi, 96); });
+    SizeForDpi([dpi](int dip) { return (dip * dpi + 48) / 96; });
     GetSizer()->SetSizeHints(this);
     event.Skip();
 }

@@ -17,7 +17,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #ifdef __WXGTK__
@@ -77,6 +80,44 @@ TEST_F(WindowTest, OpensWithTitleWidthFittedHeightCentredAndIcons)
         sizes.push_back(icon.GetWidth());
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 128, 64, 48, 32, 16}));
+}
+
+// The gaps between the grid's rows and columns and the borders of the layout, measured on the
+// screen, in the screen's pixels of 9, 6 and 3 device-independent ones: on Windows at every DPI
+// (the suite runs at 96, 144 and 192), also after the window has moved to a monitor of another
+// DPI; on GTK the toolkit scales them with the rest.
+TEST_F(WindowTest, TheGapsAndBordersScaleAsTheControlsDo)
+{
+    const PanelControls& c = Controls();
+    const auto expectSpacing = [&](const std::function<int(int)>& pixels) {
+        Panel()->Layout();
+        auto* grid = dynamic_cast<wxFlexGridSizer*>(Panel()->GetSizer()->GetItem(std::size_t{0})->GetSizer());
+        ASSERT_NE(grid, nullptr);
+        const wxRect browse = PlacedOnScreen(c.browse), copy = PlacedOnScreen(c.copy), path = PlacedOnScreen(c.path);
+        const wxPoint origin = Panel()->GetScreenPosition();
+        // The buttons sit at the top of their rows.
+        EXPECT_EQ(copy.GetTop() - browse.GetTop(), grid->GetRowHeights()[1] + pixels(9)) << "the gap between rows";
+        EXPECT_EQ(browse.GetLeft() - path.GetRight() - 1, pixels(6)) << "the gap between columns";
+        EXPECT_EQ(PlacedOnScreen(c.typeLabel).GetLeft() - origin.x, pixels(3)) << "the grid's border";
+        EXPECT_EQ(PlacedOnScreen(c.notice).GetLeft() - origin.x, 2 * pixels(3)) << "the notice's borders";
+        EXPECT_GE(c.result->GetSize().x, c.result->GetTextExtent(wxString('0', 40)).x) << "the digest's width";
+    };
+    expectSpacing([this](int dip) { return Panel()->FromDIP(dip); });
+#ifdef __WXMSW__
+    // A move to a monitor of another DPI (from 96 to 192, from a higher one to 96), as the
+    // toolkit takes the system's message for it:
+    // it updates the window and its children, then sizes the window to fit. (Wine's windows
+    // are not per-monitor aware to the toolkit, which therefore leaves the message itself alone.)
+    MainFrame* frame = Frame();
+    const wxSize before = frame->GetDPI();
+    const int dpi = before.y == 96 ? 192 : 96;
+    frame->MSWUpdateOnDPIChange(before, wxSize(dpi, dpi));
+    frame->SetSize(frame->GetSize() * dpi / before.y);
+    PumpEvents();
+    SCOPED_TRACE("after a move to a monitor of " + std::to_string(dpi) + " DPI");
+    expectSpacing([dpi](int dip) { return (dip * dpi + 48) / 96; });
+    EXPECT_EQ(frame->GetMinClientSize(), frame->GetSizer()->ComputeFittingClientSize(frame));
+#endif
 }
 
 TEST_F(WindowTest, RefusesToShrinkBelowTheFittedSize)

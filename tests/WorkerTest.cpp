@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -772,6 +774,64 @@ TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
 
     std::ofstream(path + ".release").close();
     EXPECT_EQ(FileHolderResult(holder), 0);
+}
+
+// A path longer than the system's old limit of 260 characters is hashed, whether it comes from
+// the file dialog or from a drop.
+TEST_F(WorkerTest, APathOfThreeHundredCharactersIsHashedFromTheDialogAndFromADrop)
+{
+    std::string folder = "long";
+    while (TempPath(folder).size() < 290)
+        folder += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(std::filesystem::path(wxString(TempPath(folder)).ToStdWstring()));
+    const std::string path = MakeFile(folder + "/file.bin", 70000);
+    ASSERT_GT(path.size(), 300u);
+    const std::string digest = ReferenceDigest("MD5", path);
+    ASSERT_EQ(digest.size(), 32u) << "the reference could not read " << path;
+
+    Calculate(path, "MD5");
+    EXPECT_EQ(Controls().result->GetValue(), digest) << "dropped";
+
+    Calculate(MakeFile("other", 10), "MD5");
+    wxTEST_DIALOG(Click(Controls().browse), wxExpectModal<wxFileDialog>(wxString(path)));
+    EXPECT_EQ(Panel()->GetFilePath(), wxString(path));
+    WorkerEventLog log(Panel());
+    Click(Controls().calculate);
+    ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 20s));
+    EXPECT_EQ(Controls().result->GetValue(), digest) << "chosen in the dialog";
+}
+
+// A file whose name ends in a dot or a space, which other programs can make (here through the
+// system's literal names) and Explorer shows, but which Windows does not open by that name: a
+// drop of it is taken, and Calculate says what the system says, as for any file that cannot be
+// opened.
+TEST_F(WorkerTest, ANameEndingInADotOrASpaceGetsTheSystemsReason)
+{
+    for (const char* end : {".", " "})
+    {
+        SCOPED_TRACE(std::string("the name ends in '") + end + "'");
+        const std::string path = TempPath(std::string("trailing") + end);
+        std::wstring literal = wxString(path).ToStdWstring();
+        std::replace(literal.begin(), literal.end(), L'/', L'\\');
+        literal = L"\\\\?\\" + literal;
+        const HANDLE made = ::CreateFileW(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << "could not make " << path;
+        DWORD written = 0;
+        ::WriteFile(made, "bytes", 5, &written, nullptr);
+        ::CloseHandle(made);
+
+        const WorkerEventLog& log = Calculate(path, "MD5");
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_TRUE(Controls().result->IsEmpty());
+        const std::vector<LoggedMessage> logged = TakeLoggedMessages();
+        ASSERT_EQ(logged.size(), 1u) << "the user was told nothing";
+        const wxString text = logged[0].text;
+        std::printf("the user read: %s\n", text.utf8_str().data());
+        EXPECT_TRUE(text.StartsWith(WithName("can't open file '%s'", wxString(path)))) << text;
+        EXPECT_NE(text.find(wxString::Format("(error %d: ", ERROR_FILE_NOT_FOUND)), wxString::npos) << text;
+        ::DeleteFileW(literal.c_str());
+    }
 }
 
 #ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
