@@ -6,6 +6,8 @@
 
 #include "app/PlatformLanguage.h"
 
+#include <wx/arrstr.h>
+
 #include <windows.h>
 
 #include <vector>
@@ -31,12 +33,21 @@ wxString ChooseLanguage(const wxArrayString& catalogs)
 {
     for (wxString name : PreferredLanguages())
     {
-        name.Replace("-", "_");
-        const wxString language = name.BeforeFirst('_').Lower();
+        // "sr-Latn-RS": a script between the language and the region, of which gettext's names
+        // know the Latin one of a language also written otherwise ("sr@latin").
+        wxArrayString parts = wxSplit(name, '-');
+        const wxString language = parts[0].Lower();
         if (language == "en")
             return "en";
-        const wxString region = name.Contains("_") ? "_" + name.AfterFirst('_').Upper() : wxString();
-        for (const wxString& candidate : {language + region, language})
+        wxString modifier;
+        if (parts.size() > 1 && parts[1].length() == 4)
+        {
+            modifier = parts[1].Lower() == "latn" ? "@latin" : wxString();
+            parts.RemoveAt(1);
+        }
+        const wxString region = parts.size() > 1 ? "_" + parts[1].Upper() : wxString();
+        for (const wxString& candidate :
+             {language + region + modifier, language + modifier, language + region, language})
         {
             // Windows gives the names of resources in upper case.
             if (catalogs.Index(candidate, false) != wxNOT_FOUND)

@@ -22,7 +22,7 @@ korvelin_packages() {
     if [ "$1" = windows ]; then
         echo build-essential cmake make dpkg-dev xz-utils file gettext locales g++-mingw-w64-x86-64-posix \
             binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0 \
-            fonts-noto-cjk
+            $KORVELIN_FONTS
         return
     fi
     echo build-essential cmake pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev wx3.2-i18n
@@ -32,10 +32,15 @@ korvelin_packages() {
     if [ "$1" = test ]; then
         echo libgtest-dev mount e2fsprogs xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales fonts-noto-cjk \
+            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
             dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS
     fi
 }
+
+# A font for each script of the catalogs, so that every window is measured with its real text:
+# Chinese, Japanese and Korean; Bengali; Devanagari; Thai; and Latin, Greek, Cyrillic, Arabic,
+# Hebrew and Georgian.
+KORVELIN_FONTS="fonts-noto-cjk fonts-lohit-beng-bengali fonts-lohit-deva fonts-tlwg-loma-ttf fonts-dejavu-core"
 
 # The clipboard managers that the tests copy with, and what they need (Clipman lives in a
 # system tray). A Debian release that does not have one (Debian 13 has no parcellite) is
@@ -79,10 +84,12 @@ korvelin_install_deps() {
 # The locales that the tests run the program in: one for each language that Korvelin has a
 # catalog for, English, and those of the language tests (another region of a language, a
 # language that Korvelin has no catalog for). Generates those that are missing.
-KORVELIN_TEST_LOCALES="ar_EG.UTF-8 ca_ES.UTF-8 cs_CZ.UTF-8 da_DK.UTF-8 de_AT.UTF-8 de_DE.UTF-8 el_GR.UTF-8
-en_US.UTF-8 es_ES.UTF-8 fi_FI.UTF-8 fr_FR.UTF-8 he_IL.UTF-8 hu_HU.UTF-8 id_ID.UTF-8 it_IT.UTF-8 ja_JP.UTF-8 ko_KR.UTF-8
-nb_NO.UTF-8 nl_NL.UTF-8 pl_PL.UTF-8 pt_BR.UTF-8 pt_PT.UTF-8 ru_RU.UTF-8 sl_SI.UTF-8 sv_SE.UTF-8 tr_TR.UTF-8
-uk_UA.UTF-8 zh_CN.UTF-8 zh_HK.UTF-8 zh_TW.UTF-8"
+KORVELIN_TEST_LOCALES="ar_EG.UTF-8 bg_BG.UTF-8 bn_BD.UTF-8 ca_ES.UTF-8 cs_CZ.UTF-8 da_DK.UTF-8 de_AT.UTF-8 de_DE.UTF-8
+el_GR.UTF-8 en_US.UTF-8 eo.UTF-8 es_ES.UTF-8 et_EE.UTF-8 eu_ES.UTF-8 fa_IR.UTF-8 fi_FI.UTF-8 fr_FR.UTF-8 gl_ES.UTF-8
+he_IL.UTF-8 hi_IN.UTF-8 hr_HR.UTF-8 hu_HU.UTF-8 id_ID.UTF-8 is_IS.UTF-8 it_IT.UTF-8 ja_JP.UTF-8 ka_GE.UTF-8 ko_KR.UTF-8
+lt_LT.UTF-8 lv_LV.UTF-8 nb_NO.UTF-8 nl_NL.UTF-8 pl_PL.UTF-8 pt_BR.UTF-8 pt_PT.UTF-8 ro_RO.UTF-8 ru_RU.UTF-8 sk_SK.UTF-8
+sl_SI.UTF-8 sr_RS.UTF-8 sr_RS.UTF-8@latin sv_SE.UTF-8 th_TH.UTF-8 tr_TR.UTF-8 uk_UA.UTF-8 vi_VN.UTF-8 zh_CN.UTF-8
+zh_HK.UTF-8 zh_TW.UTF-8"
 korvelin_generate_locales() {
     missing=""
     available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')

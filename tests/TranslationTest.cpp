@@ -232,7 +232,7 @@ TEST_F(TranslationTest, EveryTextIsTheCatalogsNoneIsCutOffAndTheDigestIsTheSame)
 // to right.
 TEST_F(TranslationTest, ARightToLeftLanguageMirrorsTheWindow)
 {
-    if (m_language != "ar" && m_language != "he")
+    if (m_language != "ar" && m_language != "fa" && m_language != "he")
         GTEST_SKIP() << "for the right-to-left languages";
     const PanelControls& c = Controls();
     EXPECT_EQ(Frame()->GetLayoutDirection(), wxLayout_RightToLeft);
@@ -282,13 +282,21 @@ const wxString kNoSuchFileGerman = "Datei nicht gefunden.";
 #endif
 
 // The languages that the system has no error messages in, where its reason stays English: the
-// C library has no Arabic or Hebrew catalog, and Wine has no Greek, Hebrew or Indonesian messages.
+// C library has no Arabic, Bengali, Estonian, Basque, Persian, Hebrew, Hindi, Georgian, Latvian,
+// Romanian or Thai catalog, and Wine has no Bulgarian, Bengali, Greek, Estonian, Basque, Persian,
+// Galician, Hebrew, Hindi, Indonesian, Georgian, Latvian, Thai or Vietnamese messages.
 bool SystemLacksMessagesIn(const std::string& language)
 {
 #ifdef __WXGTK__
-    return language == "ar" || language == "he";
+    for (const char* lacking : {"ar", "bn", "et", "eu", "fa", "he", "hi", "ka", "lv", "ro", "th"})
+        if (language == lacking)
+            return true;
+    return false;
 #else
-    return language == "el" || language == "he" || language == "id";
+    for (const char* lacking : {"bg", "bn", "el", "et", "eu", "fa", "gl", "he", "hi", "id", "ka", "lv", "th", "vi"})
+        if (language == lacking)
+            return true;
+    return false;
 #endif
 }
 
@@ -333,6 +341,14 @@ TEST_F(TranslationTest, TheLogBoxAndTheSystemsReasonSpeakTheWindowsLanguage)
     else if (!SystemLacksMessagesIn(m_language))
     {
         EXPECT_EQ(reason.Find(kNoSuchFile), wxNOT_FOUND) << "the system's reason is in English: " << message.utf8_str().data();
+    }
+    if (m_language == "sr@latin")
+    {
+        // Serbian is written in two scripts; the window's is the Latin one.
+        const bool cyrillic = std::any_of(message.begin(), message.end(), [](wxUniChar c) {
+            return c.GetValue() >= 0x0400 && c.GetValue() <= 0x04FF;
+        });
+        EXPECT_FALSE(cyrillic) << "the Latin window shows Cyrillic: " << message.utf8_str().data();
     }
 }
 

@@ -781,7 +781,7 @@ TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
 TEST_F(WorkerTest, APathOfThreeHundredCharactersIsHashedFromTheDialogAndFromADrop)
 {
     std::string folder = "long";
-    while (TempPath(folder).size() < 290)
+    while (TempPath(folder + "/file.bin").size() <= 300)
         folder += "/" + std::string(40, 'd');
     std::filesystem::create_directories(std::filesystem::path(wxString(TempPath(folder)).ToStdWstring()));
     const std::string path = MakeFile(folder + "/file.bin", 70000);

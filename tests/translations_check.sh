@@ -25,5 +25,7 @@ for language in $(cat "$root/po/LINGUAS"); do
     check "$language: all $texts texts translated, none fuzzy" [ "$statistics" = "$texts translated messages." ]
     check "$language: the catalog's Language is $language" grep -q "^\"Language: $language\\\\n\"" "$po"
     check "$language: the same texts as the template" sh -c "msgcmp '$po' '$out/korvelin.pot' 2>/dev/null"
+    script=$(echo "$language" | sed 's/@.*//; s/_/-/' | tr 'A-Z' 'a-z')
+    check "$language: a font for its script is installed" test -n "$(fc-list ":lang=$script" family)"
 done
 finish
