@@ -84,7 +84,8 @@ check "the entry is gone again" [ -z "$(wine reg query "$key" /reg:64 2>/dev/nul
 version=$(basename "$installer" | sed -n 's/^korvelin-\(.*\)-setup\.exe$/\1/p')
 nlf="/usr/share/nsis/Contrib/Language files"
 for case in en_US.UTF-8:English de_DE.UTF-8:German de_AT.UTF-8:German ar_EG.UTF-8:Arabic zh_TW.UTF-8:TradChinese \
-    zh_HK.UTF-8:English zh_CN.UTF-8:SimpChinese pt_BR.UTF-8:PortugueseBR pt_PT.UTF-8:English nb_NO.UTF-8:English; do
+    zh_HK.UTF-8:English zh_CN.UTF-8:SimpChinese pt_BR.UTF-8:PortugueseBR pt_PT.UTF-8:Portuguese nb_NO.UTF-8:Norwegian \
+    sr_RS.UTF-8@latin:SerbianLatin ka_GE.UTF-8:Georgian bn_BD.UTF-8:English is_IS.UTF-8:English; do
     locale=${case%%:*}
     language=${case#*:}
     caption=$(sed -n '/^# \^SetupCaption/{n;p;q}' "$nlf/$language.nlf" | tr -d '\r' | sed "s/\$(^Name)/Korvelin $version/")
