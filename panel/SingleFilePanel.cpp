@@ -150,7 +150,7 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     // Enter follows a link, as Space does, on every platform (Windows' toolkit gives Enter to
     // the window's default button, of which there is none).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        auto* link = wxDynamicCast(FindFocus(), wxHyperlinkCtrl);
+        auto* link = dynamic_cast<wxHyperlinkCtrl*>(FindFocus());
         const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
         if (link == nullptr || !enter || event.HasAnyModifiers() || link->GetParent() != this)
         {
