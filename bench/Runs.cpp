@@ -18,14 +18,14 @@
 #include <cctype>
 #include <chrono>
 
-namespace
-{
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d)
+double Seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
 
 CpuTime Since(const CpuTime& start)
 {

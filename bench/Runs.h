@@ -5,6 +5,7 @@
 
 #include "bench/System.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -24,6 +25,9 @@ struct Run
 // With `meterStalls`, a 5 ms timer on the main thread measures the loop's longest stall; it
 // wakes the main thread 200 times a second, which a user's window never does, so it never runs
 // in a timed run.
+// A span of the benchmark's clock in seconds.
+double Seconds(std::chrono::steady_clock::duration d);
+
 Run RunInWindow(const std::string& path, const std::string& algorithm, bool cold, bool meterStalls = false);
 // md5sum or sha1sum on the file.
 Run RunPeer(const std::string& path, const std::string& algorithm, bool cold);

@@ -39,11 +39,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 class BenchApp : public wxApp
 {
 public:

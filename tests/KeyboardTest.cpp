@@ -11,6 +11,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/hyperlink.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -29,6 +30,24 @@ wxString NameOf(const wxWindow* w)
 {
     return w == nullptr ? wxString("nothing") : wxString(w->GetClassInfo()->GetClassName()) + " " + w->GetLabel();
 }
+
+// Counts the modal dialogs that are shown while it lives. Made inside wxTEST_DIALOG, it is asked
+// before the test's own hook, which answers the dialog.
+class DialogsShown : public wxModalDialogHook
+{
+public:
+    DialogsShown() { Register(); }
+    ~DialogsShown() override { Unregister(); }
+    int count = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class KeyboardTest : public KorvelinTest
 {
@@ -50,6 +69,21 @@ protected:
         return WaitFor([&] { return Focused() == control; }, 3s);
     }
     wxWindow* Focused() const { return FocusedControl(Frame()); }
+
+    // Presses the key and waits until the window has had it and handled what it led to.
+    void PressAndWaitForIt(int key, int modifiers = wxMOD_NONE)
+    {
+        int seen = 0;
+        const auto count = [&seen](wxKeyEvent& event) {
+            ++seen;
+            event.Skip();
+        };
+        Frame()->Bind(wxEVT_CHAR_HOOK, count);
+        m_keys.Char(key, modifiers);
+        WaitFor([&seen] { return seen > 0; }, 3s);
+        Frame()->Unbind(wxEVT_CHAR_HOOK, count);
+        PumpEvents();
+    }
 
     // Presses the key and waits until the focus has left `from`, or a second has passed.
     void PressFrom(wxWindow* from, int key, int modifiers = wxMOD_NONE)
@@ -115,18 +149,27 @@ TEST_F(KeyboardTest, EveryAccessKeyReachesItsControlAndSpaceAndEnterDoWhatTheSto
     focusAfter('R', c.result);
     // The buttons' keys press them.
     ASSERT_TRUE(FocusOn(c.hashType));
-    wxTEST_DIALOG(m_keys.Char('B', wxMOD_ALT); WaitFor([] { return false; }, 300ms),
-                  wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
-    wxTEST_DIALOG(m_keys.Char('C', wxMOD_ALT); WaitFor([] { return false; }, 300ms),
-                  ExpectMessage("Please select a file!", "No file selected", wxOK | wxICON_EXCLAMATION, Panel()));
+    wxTEST_DIALOG(
+        {
+            DialogsShown shown;
+            m_keys.Char('B', wxMOD_ALT);
+            WaitFor([&shown] { return shown.count > 0; }, 5s);
+        },
+        wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    bool noFile = false;
+    wxTEST_DIALOG(m_keys.Char('C', wxMOD_ALT); WaitFor([&noFile] { return noFile; }, 5s),
+                  ExpectMessage("Please select a file!", "No file selected", wxOK | wxICON_EXCLAMATION, Panel())
+                      .Noting(&noFile));
     const std::string path = MakeFile("keyed", 70000);
     SetPath(path);
     ASSERT_TRUE(FocusOn(c.hashType));
     m_keys.Char('C', wxMOD_ALT);
     ASSERT_TRUE(WaitFor([&] { return c.copy->IsEnabled(); }, 10s)) << "Alt+C calculated nothing";
     EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", path));
-    wxTEST_DIALOG(m_keys.Char('P', wxMOD_ALT); WaitFor([] { return false; }, 1s),
-                  ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+    bool copied = false;
+    wxTEST_DIALOG(m_keys.Char('P', wxMOD_ALT); WaitFor([&copied] { return copied; }, 5s),
+                  ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr)
+                      .Noting(&copied));
 
     // Space and Enter on each stop.
     for (const int key : {static_cast<int>(WXK_SPACE), static_cast<int>(WXK_RETURN)})
@@ -135,17 +178,24 @@ TEST_F(KeyboardTest, EveryAccessKeyReachesItsControlAndSpaceAndEnterDoWhatTheSto
         for (wxWindow* box : std::initializer_list<wxWindow*>{c.hashType, c.path, c.result})
         {
             ASSERT_TRUE(FocusOn(box));
-            m_keys.Char(key);
-            WaitFor([] { return false; }, 200ms);
+            PressAndWaitForIt(key);
             EXPECT_EQ(c.hashType->GetValue(), "MD5") << NameOf(box);
             EXPECT_EQ(c.path->GetValue(), path) << NameOf(box);
             EXPECT_EQ(c.result->GetValue(), ReferenceDigest("MD5", path)) << NameOf(box);
         }
         ASSERT_TRUE(FocusOn(c.browse));
-        wxTEST_DIALOG(m_keys.Char(key); WaitFor([] { return false; }, 300ms), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+        wxTEST_DIALOG(
+            {
+                DialogsShown shown;
+                m_keys.Char(key);
+                WaitFor([&shown] { return shown.count > 0; }, 5s);
+            },
+            wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
         ASSERT_TRUE(FocusOn(c.copy));
-        wxTEST_DIALOG(m_keys.Char(key); WaitFor([] { return false; }, 1s),
-                      ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+        bool copiedByKey = false;
+        wxTEST_DIALOG(m_keys.Char(key); WaitFor([&copiedByKey] { return copiedByKey; }, 5s),
+                      ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr)
+                          .Noting(&copiedByKey));
         ASSERT_TRUE(FocusOn(c.calculate));
         WorkerEventLog log(Panel());
         m_keys.Char(key);
