@@ -3,16 +3,27 @@
 #include "app/Language.h"
 #include "app/MainFrame.h"
 
+#ifdef __WXGTK__
+#include <gdk/gdk.h>
+#include <glib.h>
+#endif
+
+KorvelinApp::KorvelinApp()
+{
+#ifdef __WXGTK__
+    // Before the toolkit starts GTK, which would name the program after its file. A Wayland
+    // desktop ties the window to the desktop file whose name is the window's application id,
+    // which GTK takes from this name; X11 desktops compare the window's class with the file's
+    // StartupWMClass.
+    g_set_prgname(KORVELIN_APP_ID);
+    gdk_set_program_class(KORVELIN_WM_CLASS);
+#endif
+}
+
 bool KorvelinApp::OnInit()
 {
     SetUpLanguage();
     auto* frame = new MainFrame("Korvelin");
-    // The program ends with its window; the panel's own close handling runs after this one.
-    frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (!m_endDeadline)
-            m_endDeadline = std::make_unique<CloseDeadline>();
-        event.Skip();
-    });
     frame->Show(true);
     return true;
 }

@@ -12,12 +12,13 @@ namespace Clipboard
 {
 // Puts the text on the clipboard, in place of what was there, and hands it over to the
 // platform. False if the clipboard could not be taken; otherwise handedOver is called on the
-// main thread once the platform or the clipboard manager has the text, or the manager has not
-// answered within a short time: before Put returns when there is nothing to wait for, and
-// from the event loop otherwise. One copy at a time: the next one waits for handedOver.
+// main thread, from the event loop, once the platform or the clipboard manager has the text, or
+// the manager has not answered within a short time. One copy at a time: the next one waits for
+// handedOver.
 bool Put(const wxString& text, std::function<void()> handedOver);
-// Gives up the clipboard that Put took, if Korvelin still holds it, while the program still
-// answers: a program that asks for the text as Korvelin exits would otherwise wait in vain.
-// Managers that keep copies restore the text once the clipboard has no owner.
+// Gives up the clipboard that Put took, if Korvelin still holds it, and answers every request
+// for the text that reached Korvelin before: a program that asks for the text as Korvelin exits
+// would otherwise wait in vain. Managers that keep copies restore the text once the clipboard
+// has no owner.
 void Release();
 } // namespace Clipboard

@@ -19,6 +19,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <string>
 #include <utility>
@@ -81,14 +84,31 @@ public:
         m_text = std::move(text);
         if (!gtk_selection_owner_set_for_display(display, m_widget, GDK_SELECTION_CLIPBOARD, time))
             return false;
+        m_takenAt = time;
+        m_owning = true;
+        // GDK's Wayland backend offers the text through a data source that it makes when targets
+        // are added to the owner, and drops once another program has taken the clipboard: the
+        // targets are added anew on every copy, after the clipboard is taken, as GTK's own
+        // clipboard does. (Added once, a copy after another program's would offer nothing.)
+        gtk_selection_clear_targets(m_widget, GDK_SELECTION_CLIPBOARD);
+        gtk_selection_add_targets(m_widget, GDK_SELECTION_CLIPBOARD, m_targets, m_targetCount);
+#ifdef GDK_WINDOWING_WAYLAND
+        if (GDK_IS_WAYLAND_DISPLAY(display))
+        {
+            // A compositor that refuses the offer cancels it, and GDK then gives the clipboard up.
+            gdk_display_sync(display);
+            if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) != window)
+                return false;
+        }
+#endif
 
         const unsigned long manager = ManagerWindow(display);
+        m_handedOver = std::move(handedOver);
         if (manager == 0 || manager == m_silentManager)
         {
-            handedOver();
+            Finish();
             return true;
         }
-        m_handedOver = std::move(handedOver);
         m_askedManager = manager;
         // No list of targets: the manager saves all that the owner offers, as GTK's clipboard asks.
         gdk_display_store_clipboard(display, window, time, nullptr, 0);
@@ -98,9 +118,31 @@ public:
 
     void Release()
     {
-        GdkDisplay* display = gtk_widget_get_display(m_widget);
-        if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD) == gtk_widget_get_window(m_widget))
-            gtk_selection_owner_set_for_display(display, nullptr, GDK_SELECTION_CLIPBOARD, GDK_CURRENT_TIME);
+        GdkWindow* window = gtk_widget_get_window(m_widget);
+        GdkDisplay* display = gdk_window_get_display(window);
+#ifdef GDK_WINDOWING_X11
+        if (!GDK_IS_X11_DISPLAY(display))
+            return; // a Wayland compositor ends the offer with the process, and answers for it
+        Display* x = GDK_DISPLAY_XDISPLAY(display);
+        const Atom clipboard = gdk_x11_atom_to_xatom_for_display(display, GDK_SELECTION_CLIPBOARD);
+        if (XGetSelectionOwner(x, clipboard) != GDK_WINDOW_XID(window))
+            return;
+        // With the time it was taken with: a manager that has taken the clipboard over since,
+        // at a later time, keeps it even if Korvelin has not yet heard of it. Given up behind
+        // GTK's back, which still answers for the text: a request that the server passed on
+        // before it took the clipboard away is in the queue once the server has answered a
+        // round trip, and is answered here. A program left without an answer waits for its
+        // own time-out, thirty seconds for a GTK program, and a clipboard manager that polls
+        // hears nothing of the clipboard meanwhile.
+        XSetSelectionOwner(x, clipboard, None, m_takenAt);
+        gdk_display_sync(display);
+        while (GdkEvent* event = gdk_display_get_event(display))
+        {
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+        }
+        XFlush(x);
+#endif
     }
 
 private:
@@ -112,14 +154,24 @@ private:
         gtk_widget_realize(m_widget);
         GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
         gtk_target_list_add_text_targets(targets, TEXT_TARGET);
-        // Tells managers that look for it that this owner takes part in the saving protocol.
-        gtk_target_list_add(targets, gdk_atom_intern_static_string("SAVE_TARGETS"), 0, SAVE_TARGETS_TARGET);
-        int count = 0;
-        GtkTargetEntry* entries = gtk_target_table_new_from_list(targets, &count);
-        gtk_selection_add_targets(m_widget, GDK_SELECTION_CLIPBOARD, entries, count);
-        gtk_target_table_free(entries, count);
+#ifdef GDK_WINDOWING_X11
+        // Tells managers that look for it that this owner takes part in the saving protocol,
+        // which exists on X11 only: elsewhere it would be offered as a type of data.
+        if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(m_widget)))
+            gtk_target_list_add(targets, gdk_atom_intern_static_string("SAVE_TARGETS"), 0, SAVE_TARGETS_TARGET);
+#endif
+        m_targets = gtk_target_table_new_from_list(targets, &m_targetCount);
         gtk_target_list_unref(targets);
+        // A selectable label that takes the focus, as a message's text does when the message
+        // appears, selects its text and offers it as the primary selection. GDK's Wayland
+        // backend keeps one list of offered types for all selections and empties it for that
+        // offer; on a compositor without primary selections (weston) nothing refills it, and
+        // every request for the copied text is then refused. The message after a copy leaves
+        // its text unselected.
+        g_object_set(gtk_settings_get_for_screen(gtk_widget_get_screen(m_widget)), "gtk-label-select-on-focus", FALSE, nullptr);
         g_signal_connect(m_widget, "selection-get", G_CALLBACK(&Owner::OnGet), this);
+        g_signal_connect(m_widget, "selection-request-event", G_CALLBACK(&Owner::OnRequest), this);
+        g_signal_connect(m_widget, "selection-clear-event", G_CALLBACK(&Owner::OnClear), this);
         g_signal_connect(m_widget, "selection-notify-event", G_CALLBACK(&Owner::OnNotify), this);
     }
 
@@ -132,6 +184,26 @@ private:
         }
         const std::string& text = static_cast<Owner*>(self)->m_text;
         gtk_selection_data_set_text(data, text.data(), static_cast<gint>(text.size()));
+    }
+
+    // A request that the server passed on before another program took the clipboard over,
+    // handled after the takeover: GTK, which no longer owns the clipboard, would leave it
+    // unanswered, and the program that asked would wait for its own time-out (thirty seconds
+    // for a GTK program). It is told that there is nothing, and asks the new owner next time.
+    static gboolean OnRequest(GtkWidget* widget, GdkEventSelection* event, gpointer self)
+    {
+        if (event->selection != GDK_SELECTION_CLIPBOARD || static_cast<Owner*>(self)->m_owning)
+            return FALSE;
+        gdk_selection_send_notify_for_display(gtk_widget_get_display(widget), event->requestor, event->selection,
+                                              event->target, GDK_NONE, event->time);
+        return TRUE;
+    }
+
+    static gboolean OnClear(GtkWidget*, GdkEventSelection* event, gpointer self)
+    {
+        if (event->selection == GDK_SELECTION_CLIPBOARD)
+            static_cast<Owner*>(self)->m_owning = false;
+        return FALSE;
     }
 
     // The manager's answer: it has the text now, or could not take it.
@@ -168,7 +240,11 @@ private:
     }
 
     GtkWidget* m_widget = nullptr;
+    GtkTargetEntry* m_targets = nullptr; // what a copy offers
+    gint m_targetCount = 0;
     std::string m_text; // UTF-8
+    guint32 m_takenAt = GDK_CURRENT_TIME; // the time the clipboard was taken with
+    bool m_owning = false;                // whether GTK answers for the clipboard
     std::function<void()> m_handedOver;
     guint m_timeout = 0;              // the wait for the manager's answer, while it lasts
     unsigned long m_askedManager = 0; // the manager asked last

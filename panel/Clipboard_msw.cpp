@@ -2,7 +2,10 @@
 
 #include "panel/Clipboard.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
+
+#include <utility>
 
 namespace Clipboard
 {
@@ -10,10 +13,12 @@ bool Put(const wxString& text, std::function<void()> handedOver)
 {
     if (!wxTheClipboard->Open())
         return false;
-    wxTheClipboard->SetData(new wxTextDataObject(text));
+    const bool set = wxTheClipboard->SetData(new wxTextDataObject(text));
     wxTheClipboard->Close();
+    if (!set)
+        return false;
     wxTheClipboard->Flush();
-    handedOver();
+    wxTheApp->CallAfter(std::move(handedOver));
     return true;
 }
 

@@ -336,6 +336,9 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
     if (m_closing)
         return;
     m_closing = true;
+    // The program ends with its window: a worker blocked in a read that never returns, or a
+    // clipboard manager that never answers, would keep the process alive for good.
+    CloseDeadline::Start();
 
     // The wait below lasts as long as the worker's current read, and a copy's hand-over as long
     // as the clipboard manager takes: the user need not watch either.
@@ -349,29 +352,25 @@ void SingleFilePanel::OnClose(wxCloseEvent&)
 void SingleFilePanel::FinishClose()
 {
     {
-        // A worker blocked in a read that never returns would keep the process alive for good.
-        const CloseDeadline deadline;
+        wxCriticalSectionLocker lock(m_workerSlot.lock);
+        // A worker whose body has finished is already on its way to deletion: asking it to
+        // stop now could touch, or wait for, a thread object that is being destroyed.
+        SingleFileThread* worker = m_workerSlot.newest;
+        if (worker != nullptr && !worker->HasFinished())
+        {
+            worker->CancelRead();
+            worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
+        }
+    }
+    // Every worker, not only the newest: a finished one can still be in its destructor.
+    for (;;)
+    {
         {
             wxCriticalSectionLocker lock(m_workerSlot.lock);
-            // A worker whose body has finished is already on its way to deletion: asking it to
-            // stop now could touch, or wait for, a thread object that is being destroyed.
-            SingleFileThread* worker = m_workerSlot.newest;
-            if (worker != nullptr && !worker->HasFinished())
-            {
-                worker->CancelRead();
-                worker->Delete(nullptr, wxTHREAD_WAIT_YIELD);
-            }
+            if (m_workerSlot.live == 0)
+                break;
         }
-        // Every worker, not only the newest: a finished one can still be in its destructor.
-        for (;;)
-        {
-            {
-                wxCriticalSectionLocker lock(m_workerSlot.lock);
-                if (m_workerSlot.live == 0)
-                    break;
-            }
-            wxMilliSleep(1);
-        }
+        wxMilliSleep(1);
     }
     Clipboard::Release();
     GetParent()->Destroy();

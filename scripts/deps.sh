@@ -33,7 +33,7 @@ korvelin_packages() {
         echo libgtest-dev mount e2fsprogs xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
             libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
-            dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS
+            dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS $KORVELIN_COMPOSITORS
     fi
 }
 
@@ -47,6 +47,11 @@ KORVELIN_FONTS="fonts-noto-cjk fonts-lohit-beng-bengali fonts-lohit-deva fonts-t
 # tested without it.
 KORVELIN_CLIPBOARD_MANAGERS="xfce4-settings xfce4-clipman trayer parcellite clipit diodon gpaste-2"
 KORVELIN_IF_THE_RELEASE_HAS="parcellite"
+
+# The Wayland compositors that the tests copy on, each run headless, with what they need: the
+# programs that copy and paste there, sway's clipboard manager, a keyboard for weston (its
+# display) and for GNOME's compositor (Python's D-Bus).
+KORVELIN_COMPOSITORS="sway weston mutter wl-clipboard clipman xdotool libwayland-dev libxkbcommon-dev"
 
 korvelin_install_deps() {
     missing=""
