@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "app/MainFrame.h"
+#include "panel/CloseDeadline.h"
 #include "panel/DragAndDropFile.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
@@ -200,6 +201,14 @@ void KorvelinTest::OpenFrame()
     ASSERT_FALSE(m_frame) << "the previous window is still open";
     auto* frame = new MainFrame("Korvelin");
     m_frame = frame;
+#ifdef KORVELIN_TEST_PROBES
+    // The process goes on after the window: the close's clock stops once the window is gone.
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame)
+            CloseDeadline::Stop();
+        event.Skip();
+    });
+#endif
     frame->Show(true);
     m_panel = dynamic_cast<SingleFilePanel*>(frame->GetChildren().GetFirst()->GetData());
     ASSERT_NE(m_panel, nullptr);

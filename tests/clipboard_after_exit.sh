@@ -1,6 +1,8 @@
 #!/bin/sh
 # The digest that Copy Result put on the clipboard can still be pasted after the program has
-# exited, when the desktop runs a clipboard manager (here a small one of the tests' own). And
+# exited, when the desktop runs a clipboard manager (here a small one of the tests' own), and a
+# program that asks for the text again and again as the program exits gets an answer to every
+# request, from the program or, once it has given the clipboard up, from the X server. And
 # with a manager that takes half a second to save it, and one that also takes the clipboard
 # over before it answers, a second click and a close during that hand-over neither hang the
 # program nor lose the text, and a new digest copied during it is the one on the clipboard after it.
@@ -8,6 +10,7 @@ set -u
 . "$(dirname "$0")/window.sh"
 tests="$1"
 manager="$2"
+requester="$3"
 dir=$(mktemp -d)
 manager_pid=""
 trap 'kill $manager_pid 2>/dev/null; rm -rf "$dir"' EXIT
@@ -47,6 +50,24 @@ copy_then_exit() {
 
 start_manager
 copy_then_exit CopyTest.DISABLED_CopyResultThenExit
+
+# A polling manager's requests, sixteen in flight at any time, across the program's exit: one
+# that reached the program just as it gave the clipboard up must be answered all the same.
+for round in 1 2 3; do
+    rm -f "$dir/copied"
+    KORVELIN_COPIED="$dir/copied" timeout 60 "$tests" --gtest_also_run_disabled_tests \
+        --gtest_filter=CopyTest.DISABLED_CopyResultThenExit >"$dir/log" 2>&1 &
+    tests_pid=$!
+    asked=$(timeout 60 "$requester" "$tests_pid")
+    requester_status=$?
+    status=0
+    wait "$tests_pid" || status=$?
+    echo "round $round, requests across the exit: $asked"
+    check "round $round: the program copied a digest and exited with 0" [ "$status" -eq 0 -a -s "$dir/copied" ]
+    check "round $round: the requests got the text while the program held the clipboard" \
+        [ "$(echo "$asked" | sed -n 's/.*answered with the text \([0-9]*\),.*/\1/p')" -gt 0 ]
+    check "round $round: every request was answered" [ "$requester_status" -eq 0 ]
+done
 start_manager 500
 copy_then_exit CopyTest.DISABLED_CopyTwiceThenCloseDuringASlowHandOver
 start_manager 500

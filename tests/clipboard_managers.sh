@@ -128,7 +128,7 @@ other_copy_kept() {
 korvelin_copies() {
     case "$1" in
         0) case_name="$manager, Ctrl+C in the result box" ;;
-        1) case_name="$manager, 1 copy" ;;
+        1) case_name="$manager, 1 copy${load_note:-}" ;;
         *) case_name="$manager, $1 copies" ;;
     esac
     failed_before=$failures
@@ -167,8 +167,10 @@ korvelin_copies() {
     else
         check "$case_name: Korvelin copied its digest" [ "$copies" -eq "$1" ]
     fi
-    check "$case_name: every copy of the digest was confirmed" [ "$confirmed" -eq "$1" ]
-    check "$case_name: within ${hand_over_limit_ms} ms and a margin" [ "$slowest" -le $((hand_over_limit_ms + margin_ms)) ]
+    if [ "$1" -gt 0 ]; then
+        check "$case_name: every copy of the digest was confirmed" [ "$confirmed" -eq "$1" ]
+        check "$case_name: within ${hand_over_limit_ms} ms and a margin" [ "$slowest" -le $((hand_over_limit_ms + margin_ms)) ]
+    fi
     check "$case_name: the process ended with 0" [ "$status" = 0 ]
     check "$case_name: within ${close_limit_ms} ms of the close and a margin" [ "$took_ms" -le $((close_limit_ms + margin_ms)) ]
     # What GTK's own text box copied is GTK's to hand over; this case is there for the end of the
@@ -220,6 +222,33 @@ for manager in "$@"; do
     korvelin_copies 2
     check "$manager: after Korvelin, another program's copy is kept again" other_copy_kept "after Korvelin, $manager"
     korvelin_copies 0
+    # A manager that polls may ask for the text just as Korvelin gives the clipboard up and
+    # exits; the request must be answered all the same. The machine kept busy, one copy and a
+    # close again and again, with pauses that fall anywhere in such a manager's period (half a
+    # second, and longer than one period, so that the manager has seen the digest).
+    case "$manager" in
+        parcellite | clipit) rounds=20 ;;
+        *) rounds=2 ;;
+    esac
+    busy_pids=""
+    for _ in 1 2; do
+        sh -c 'while :; do :; done' &
+        busy_pids="$busy_pids $!"
+    done
+    round=0
+    while [ $round -lt $rounds ]; do
+        hand_ms=$((600 + round * 137 % 500))
+        load_note=", under load, closed $hand_ms ms after the confirmation"
+        korvelin_copies 1
+        round=$((round + 1))
+    done
+    # shellcheck disable=SC2086
+    kill $busy_pids
+    wait $busy_pids 2>/dev/null
+    hand_ms=1000
+    load_note=""
+    check "$manager: after Korvelin under load, another program's copy is kept again" \
+        other_copy_kept "after Korvelin under load, $manager"
     stop_desktop
 done
 finish
