@@ -8,7 +8,8 @@
 # name, with every package the suite needs, into a cache named after the release, the archive,
 # the package lists and the locales; a later run reuses it and leaves it as it found it. Run as
 # root.
-#   scripts/test-debian13.sh      (KORVELIN_DEBIAN13_CACHE overrides /var/cache/korvelin-debian13)
+#   scripts/test-debian13.sh [--prepare]   (KORVELIN_DEBIAN13_CACHE overrides /var/cache/korvelin-debian13)
+# With --prepare it only makes the system, if it is not there yet.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -90,6 +91,7 @@ if [ ! -f "$system/.complete" ]; then
     unmount_all
     touch "$system/.complete"
 fi
+[ "${1:-}" = --prepare ] && exit 0
 
 # The package to install: the release's, or one built here as release.sh builds it.
 deb=${KORVELIN_DEB:-$(ls "$root"/build/release-check/korvelin_*_amd64.deb 2>/dev/null | head -n 1)}

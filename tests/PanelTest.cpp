@@ -171,9 +171,12 @@ TEST_F(PanelTest, CopyResultPutsExactlyTheShownDigestOnTheClipboard)
     const wxString shown = c.result->GetValue();
     ASSERT_TRUE(IsHexDigest(shown, 32));
 
-    // No icon named: the toolkit shows its information icon.
-    wxTEST_DIALOG(Click(c.copy), ExpectMessage("Copy Success!", "Copy to clipboard",
-                                               wxOK | wxCENTRE | wxICON_INFORMATION, nullptr));
+    // No icon named: the toolkit shows its information icon. The message comes from the event
+    // loop, once the text is on the clipboard.
+    bool confirmed = false;
+    wxTEST_DIALOG(Click(c.copy); WaitFor([&confirmed] { return confirmed; }, 5s),
+                  ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr)
+                      .Noting(&confirmed));
 #ifdef __WXGTK__
     // Another program reads the clipboard while Korvelin keeps serving it.
     EXPECT_EQ(RunCommandWhilePumping("xclip -o -selection clipboard"), shown.ToStdString());

@@ -305,9 +305,12 @@ TEST_F(TrueWindowGtkTest, ADigestIsShownOnlyBesideTheFileAndAlgorithmItIsOf)
             EXPECT_TRUE(c.copy->IsEnabled());
             EXPECT_EQ(c.gauge->GetValue(), 100);
             // The handler puts the digest on the clipboard and then shows its message.
-            wxTEST_DIALOG(ClickWithMouse(c.copy); WaitFor([&] { return OwnClipboardText() == digest; }, 5s),
+            bool confirmed = false;
+            wxTEST_DIALOG(ClickWithMouse(c.copy); WaitFor([&confirmed] { return confirmed; }, 5s),
                           ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION,
-                                        nullptr));
+                                        nullptr)
+                              .Noting(&confirmed));
+            EXPECT_EQ(OwnClipboardText(), digest);
             EXPECT_EQ(ClipboardText(), digest);
         }
     }
