@@ -2,8 +2,9 @@
 // down as it happens, for a user who works it from outside with a keyboard of the desktop's:
 //   korvelin_watched FILE REPORT
 // It starts as Korvelin starts and takes FILE as a drop gives it. REPORT gets "shown" once the
-// window is on the screen, "digest D" once a digest is on show, "message TEXT | CAPTION" when
-// a message appears and "answered" when it has gone. The window is closed from outside: by the
+// window is on the screen, "active" and "inactive" as the window gets and loses the keyboard,
+// "digest D" once a digest is on show, "message TEXT | CAPTION" when a message appears and
+// "answered" when it has gone. The window is closed from outside: by the
 // desktop, or, where a desktop has no way to close a window but its pointer, by the file
 // REPORT.close, upon which it closes as a window manager's close does.
 
@@ -17,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,10 @@ private:
             m_shown = true;
             m_report->Line("shown");
         }
+        const bool active = static_cast<wxTopLevelWindow*>(frame)->IsActive();
+        if (m_shown && active != m_active)
+            m_report->Line(active ? "active" : "inactive");
+        m_active = active;
         const bool digest = m_copy->IsEnabled();
         if (digest && !m_digestShown)
             m_report->Line("digest " + m_result->GetValue().utf8_string());
@@ -101,6 +107,7 @@ private:
     wxButton* m_copy = nullptr;
     wxTextCtrl* m_result = nullptr;
     bool m_shown = false;
+    bool m_active = false;
     bool m_digestShown = false;
 };
 } // namespace

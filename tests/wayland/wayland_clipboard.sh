@@ -68,7 +68,12 @@ as_user() {
 }
 
 paste() { timeout 5 wl-paste -n 2>/dev/null; }
-pasted_is() { [ "$(paste)" = "$1" ]; }
+pasted_is() {
+    pasted=$(paste)
+    [ "$pasted" = "$1" ] && return 0
+    echo "pasted: ${pasted:-nothing}"
+    return 1
+}
 
 # start_desktop COMPOSITOR: the compositor on a runtime folder and a session bus of its own,
 # and a keyboard for it: press CHORD types a chord, close_korvelin closes Korvelin's window.
@@ -96,8 +101,6 @@ start_desktop() {
             WAYLAND_DISPLAY=$(ls "$home/runtime" | grep '^wayland-[0-9]*$' | head -n 1)
             SWAYSOCK=$(ls "$home/runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
             export WAYLAND_DISPLAY SWAYSOCK
-            # The clipboard manager of sway's users: it keeps the newest copy once its owner has gone.
-            background wl-paste -t text --watch clipman store
             keyboard_command="$keyboard"
             ;;
         weston)
@@ -171,11 +174,29 @@ come_back() {
 }
 
 lines() { grep -c "$1" "$report" 2>/dev/null; }
+# has_keyboard: whether Korvelin's window has had the keyboard, as it last said, for half a
+# second at least: a program that copies or pastes on a compositor without a clipboard protocol
+# for it (weston, GNOME's) takes the keyboard for a moment, and GNOME's compositor does not give
+# a new window the keyboard while it is still moving it back.
+focus_lines() { grep -E '^(in)?active$' "$report" 2>/dev/null; }
+has_keyboard() {
+    local before
+    before=$(focus_lines)
+    [ "$(echo "$before" | tail -n 1)" = active ] || return 1
+    sleep 0.5
+    [ "$(focus_lines)" = "$before" ]
+}
+# the_message_has_keyboard COUNT: whether the COUNTth message has the keyboard.
+the_message_has_keyboard() {
+    [ "$(sed -n "/^message /=" "$report" | sed -n "$1p")" != "" ] || return 1
+    sed -n "$(sed -n "/^message /=" "$report" | sed -n "$1p"),\$p" "$report" | grep -q '^inactive$'
+}
 # copy CASE: presses Copy Result's key and checks that the copy confirmed itself in time, and
 # answers the message with Return.
 copy() {
     local before started took
     come_back
+    check "$compositor, $1: Korvelin's window has the keyboard" wait_until 20 has_keyboard
     before=$(lines '^message ')
     started=$(date +%s%N)
     press alt+p
@@ -185,6 +206,7 @@ copy() {
     echo "$compositor, $1: \"$seen\" in $took ms"
     check "$compositor, $1: Korvelin says the copy succeeded" [ "$seen" = "$success" ]
     check "$compositor, $1: within ${message_limit_ms} ms and a margin" [ "$took" -le $((message_limit_ms + margin_ms)) ]
+    check "$compositor, $1: the message has the keyboard" wait_until 10 the_message_has_keyboard $((before + 1))
     before=$(lines '^answered$')
     press Return
     check "$compositor, $1: the message goes with Return" \
@@ -235,12 +257,13 @@ for compositor in "$@"; do
     echo "$compositor: the window's application id: '$said_id'; the desktop file: $(basename "$desktop_file")"
     check "$compositor: the window's application id names the desktop file" [ "$said_id.desktop" = "$(basename "$desktop_file")" ]
     if [ "$compositor" = sway ]; then
-        seen_id=$(swaymsg -t get_tree | sed -n 's/.*"app_id": "\([^"]*\)".*/\1/p' | head -n 1)
-        check "$compositor: the compositor has the window under that id" [ "$seen_id" = "$app_id" ]
+        check "$compositor: the compositor has the window under that id" \
+            wait_until 10 sh -c "swaymsg -t get_tree | grep -q '\"app_id\": \"$app_id\"'"
     fi
 
     # GNOME's compositor gives a new window the keyboard once the keyboard is used.
     press shift
+    check "$compositor: Korvelin's window has the keyboard" wait_until 20 has_keyboard
     press alt+c
     check "$compositor: Calculate's key shows the digest" wait_until 30 grep -qs "^digest $digest\$" "$report"
     copy "the first copy"
@@ -260,6 +283,14 @@ for compositor in "$@"; do
     copy "two copies in a row (2)"
     check "$compositor, two copies in a row: another program pastes the digest" pasted_is "$digest"
 
+    if [ "$compositor" = sway ]; then
+        # The clipboard manager of sway's users, which keeps the newest copy by serving it
+        # itself, late: started only now, so that it cannot put an older copy back over a newer
+        # one during the cases above.
+        background wl-paste -t text --watch clipman store
+        check "$compositor: the clipboard manager has the digest" \
+            wait_until 10 grep -qs "$digest" "$home/.local/share/clipman.json"
+    fi
     closed=$(date +%s%N)
     close_korvelin
     status=timeout
