@@ -221,7 +221,6 @@ for manager in "$@"; do
     korvelin_copies 1
     korvelin_copies 2
     check "$manager: after Korvelin, another program's copy is kept again" other_copy_kept "after Korvelin, $manager"
-    korvelin_copies 0
     # A manager that polls may ask for the text just as Korvelin gives the clipboard up and
     # exits; the request must be answered all the same. The machine kept busy, one copy and a
     # close again and again, with pauses that fall anywhere in such a manager's period (half a
@@ -249,6 +248,9 @@ for manager in "$@"; do
     load_note=""
     check "$manager: after Korvelin under load, another program's copy is kept again" \
         other_copy_kept "after Korvelin under load, $manager"
+    # Last: the text box's own copy is GTK's, and GTK leaves a request that reaches it as the
+    # process ends unanswered, which keeps Parcellite waiting for seconds.
+    korvelin_copies 0
     stop_desktop
 done
 finish
