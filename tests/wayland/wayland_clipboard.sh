@@ -253,7 +253,7 @@ for compositor in "$@"; do
     WAYLAND_DEBUG=client GDK_BACKEND=wayland "$watched" "$file" "$report" >"$home/korvelin.log" 2>&1 &
     pid=$!
     check "$compositor: Korvelin's window is shown" wait_until 30 grep -qs '^shown$' "$report"
-    said_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\([^"]*\)").*/\1/p' "$home/korvelin.log" | head -n 1)
+    said_id=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\([^"]*\)").*/\1/p' "$home/korvelin.log" | head -n 1)
     echo "$compositor: the window's application id: '$said_id'; the desktop file: $(basename "$desktop_file")"
     check "$compositor: the window's application id names the desktop file" [ "$said_id.desktop" = "$(basename "$desktop_file")" ]
     if [ "$compositor" = sway ]; then
