@@ -41,17 +41,6 @@ trap 'stop_desktop; rm -rf "$dir"' EXIT
 trap 'exit 1' INT TERM HUP
 
 
-# wait_until SECONDS COMMAND...: runs the command every tenth of a second until it succeeds;
-# false if it has not within the time.
-wait_until() {
-    local until_ns=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        [ "$(date +%s%N)" -ge $until_ns ] && return 1
-        sleep 0.1
-    done
-}
-
 paste() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 owned() { [ "$(/usr/bin/python3 "$here/selection_owner.py" "$1")" != 0x0 ]; }
 # kept TEXT: whether the manager keeps the text as it keeps a copy: on the clipboard, or, for

@@ -9,6 +9,17 @@ korvelin_start() {
     pid=$!
 }
 
+# wait_until SECONDS COMMAND...: runs the command every twentieth of a second until it
+# succeeds; false if it has not within the time.
+wait_until() {
+    local until_ns=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -ge $until_ns ] && return 1
+        sleep 0.05
+    done
+}
+
 # korvelin_window: waits for the mapped top-level window titled Korvelin of the program that
 # korvelin_start started, and sets window to its X id; or, as soon as the program has ended, to
 # "exited with N: " and what it printed; or to "none" after about 20 seconds. The program must

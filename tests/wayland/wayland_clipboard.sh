@@ -39,16 +39,6 @@ stop_desktop() {
 trap 'stop_desktop; rm -rf "$dir"' EXIT
 trap 'exit 1' INT TERM HUP
 
-# wait_until SECONDS COMMAND...: runs the command every twentieth of a second until it
-# succeeds; false if it has not within the time.
-wait_until() {
-    local until_ns=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        [ "$(date +%s%N)" -ge $until_ns ] && return 1
-        sleep 0.05
-    done
-}
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
 background() {
