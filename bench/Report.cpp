@@ -57,14 +57,6 @@ double Figures::MedianSystem() const
     return ::Median(Values(m_runs, [](const Run& r) { return r.cpu.system; }));
 }
 
-double Figures::HighestPeakMiB() const
-{
-    double peak = 0;
-    for (const Run& run : m_runs)
-        peak = std::max(peak, run.peakMiB);
-    return peak;
-}
-
 void PrintMediaTable(const std::vector<MediumFigures>& media, int runs)
 {
     std::printf("\nMedians of %d interleaved runs, in seconds (fastest-slowest). The limit is max(medium, hash):\n"

@@ -18,7 +18,6 @@ public:
     double Slowest() const;
     double MedianUser() const;
     double MedianSystem() const;
-    double HighestPeakMiB() const;
     const std::vector<Run>& Runs() const { return m_runs; }
 
 private:

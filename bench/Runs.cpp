@@ -1,5 +1,6 @@
 #include "bench/Runs.h"
 
+#include "panel/CloseDeadline.h"
 #include "panel/Ids.h"
 #include "panel/SingleFilePanel.h"
 #include "app/MainFrame.h"
@@ -88,6 +89,8 @@ void CloseWindow(wxWindow* panel)
     wxWeakRef<wxWindow> alive(panel->GetParent());
     panel->GetParent()->Close();
     WaitFor([&alive] { return !alive; }, 10s);
+    // The benchmark goes on after the window: the close's clock would end it.
+    CloseDeadline::Stop();
 }
 
 // Runs the toolkit's own event loop, as the program does, until the result box shows text: the

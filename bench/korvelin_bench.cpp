@@ -6,9 +6,9 @@
 //   the limit: the slower of the medium alone (the file read past the page cache) and the same
 //             Crypto++ hash over the file's bytes already in memory, in the same 4096-byte pieces;
 //   the peers: md5sum and sha1sum.
-// Then the peak resident memory for the file and for a 4 GiB sparse file, the longest stall of
-// the main thread's event loop while hashing, the wait for the digest of a 1 MiB file, and how
-// long closing the window during a calculation takes. With --startup, only how long the program
+// First the peak resident memory for the file and for a 4 GiB sparse file; after the media the
+// longest stall of the main thread's event loop while hashing, the wait for the digest of a
+// 1 MiB file, and how long closing the window during a calculation takes. With --startup, only how long the program
 // takes to start in the language of LANG. Needs a display (scripts/bench.sh provides one).
 //   korvelin_bench [--dir FOLDER] [--runs N] [--size MIB] [--media cached,disk,2000,500,100]
 // A medium is "cached" or "disk" (the machine's disk, the file in or out of the page cache) or
@@ -88,28 +88,17 @@ int MeasureStartUp(char** argv)
 
 const char* const kAlgorithms[] = {"MD5", "SHA1"};
 
-// The reference digests of the first `size` bytes of the file, and the hash's own time over them.
-void MeasureInMemory(const std::vector<unsigned char>& bytes, long long size, int runs, MediumFigures& figures)
-{
-    for (int i = 0; i < runs; ++i)
-        for (auto& a : figures.algorithms)
-        {
-            const Run run = RunInMemory(bytes.data(), static_cast<std::size_t>(size), a.algorithm);
-            a.reference = run.digest;
-            a.memory.Add(run);
-        }
-}
-
 void Check(const char* what, const Run& run, const std::string& expected)
 {
     if (run.seconds >= 0 && run.digest != expected)
         std::printf("  MISMATCH: %s gave %s, the bytes in memory %s\n", what, run.digest.c_str(), expected.c_str());
 }
 
-// The runs on one medium, interleaved: each round runs Korvelin and the peer for both
+// The runs on one medium, interleaved: each round runs Korvelin, the peer and the hash alone
+// over the medium's bytes in memory (which also gives the reference digest) for both
 // algorithms and, on a cold medium, the medium alone, starting one further along each time,
 // so that a drift of the machine weighs on all alike.
-void MeasureMedium(const Medium& medium, int runs, MediumFigures& figures)
+void MeasureMedium(const Medium& medium, const std::vector<unsigned char>& bytes, int runs, MediumFigures& figures)
 {
     std::vector<std::function<void()>> jobs;
     for (int a = 0; a < 2; ++a)
@@ -117,6 +106,11 @@ void MeasureMedium(const Medium& medium, int runs, MediumFigures& figures)
         AlgorithmFigures& f = figures.algorithms[a];
         jobs.push_back([&medium, &f] { f.korvelin.Add(RunInWindow(medium.path, f.algorithm, medium.cold)); });
         jobs.push_back([&medium, &f] { f.peer.Add(RunPeer(medium.path, f.algorithm, medium.cold)); });
+        jobs.push_back([&medium, &bytes, &f] {
+            const Run run = RunInMemory(bytes.data(), static_cast<std::size_t>(medium.size), f.algorithm);
+            f.reference = run.digest;
+            f.memory.Add(run);
+        });
     }
     if (medium.cold)
         jobs.push_back([&medium, &figures] { figures.direct.Add(RunDirect(medium.path)); });
@@ -184,28 +178,32 @@ int main(int argc, char** argv)
             for (int a = 0; a < 2; ++a)
                 figures[m].algorithms[a].algorithm = kAlgorithms[a];
         }
-        for (std::size_t m = 0; m < chosen.size(); ++m)
-        {
-            std::printf("%s: %d runs...\n", chosen[m].name.c_str(), runs);
-            std::fflush(stdout);
-            if (!chosen[m].Mount(dir))
-                continue;
-            MeasureMedium(chosen[m], runs, figures[m]);
-            chosen[m].Unmount();
-        }
-
-        // Memory, stalls, a small file and the close, all cached.
+        // The peak memory first, before the file's bytes are held for the hash alone (Windows
+        // cannot reset the peak).
         double peak = 0;
-        for (const MediumFigures& f : figures)
-            if (f.name == "disk, cached")
-                for (const auto& a : f.algorithms)
-                    peak = std::max(peak, a.korvelin.HighestPeakMiB());
         double sparsePeak = 0;
         for (const char* algorithm : kAlgorithms)
+        {
+            peak = std::max(peak, RunInWindow(file, algorithm, false).peakMiB);
             sparsePeak = std::max(sparsePeak, RunInWindow(sparse, algorithm, false).peakMiB);
-        std::printf("\npeak resident memory of Korvelin: %.1f MiB for the %lld MiB file (cached runs), %.1f MiB for "
+        }
+        std::printf("peak resident memory of Korvelin: %.1f MiB for the %lld MiB file (cached), %.1f MiB for "
                     "the 4 GiB sparse file\n",
                     peak, size >> 20, sparsePeak);
+        {
+            const std::vector<unsigned char> bytes = LoadFile(file);
+            for (std::size_t m = 0; m < chosen.size(); ++m)
+            {
+                std::printf("%s: %d runs...\n", chosen[m].name.c_str(), runs);
+                std::fflush(stdout);
+                if (!chosen[m].Mount(dir))
+                    continue;
+                MeasureMedium(chosen[m], bytes, runs, figures[m]);
+                chosen[m].Unmount();
+            }
+        }
+
+        // Stalls, a small file and the close, all cached.
         std::printf("longest stall of the event loop while hashing (the file, MD5): %.1f ms\n",
                     RunInWindow(file, "MD5", false, true).stallMs);
 
@@ -222,24 +220,6 @@ int main(int argc, char** argv)
             worstClose = std::max(worstClose, MeasureClose(file));
         std::printf("closing the window during a calculation (MD5), worst of 5: %.1f ms\n", worstClose);
 
-        // The hash alone over the bytes in memory, for every size that a medium has, last: the
-        // whole file in memory never counts in Korvelin's peak memory (Windows cannot reset it).
-        {
-            const std::vector<unsigned char> bytes = LoadFile(file);
-            for (std::size_t m = 0; m < chosen.size(); ++m)
-            {
-                const auto same = std::find_if(figures.begin(), figures.begin() + static_cast<long>(m),
-                                               [&](const MediumFigures& f) { return f.size == chosen[m].size; });
-                if (same != figures.begin() + static_cast<long>(m))
-                    for (int a = 0; a < 2; ++a)
-                    {
-                        figures[m].algorithms[a].memory = same->algorithms[a].memory;
-                        figures[m].algorithms[a].reference = same->algorithms[a].reference;
-                    }
-                else
-                    MeasureInMemory(bytes, chosen[m].size, runs, figures[m]);
-            }
-        }
         for (const MediumFigures& f : figures)
             for (const AlgorithmFigures& a : f.algorithms)
             {

@@ -55,7 +55,7 @@ void Start(std::chrono::milliseconds limit)
     }).detach();
 }
 
-#ifdef KORVELIN_TEST_PROBES
+#if defined(KORVELIN_TEST_PROBES) || defined(KORVELIN_BENCH)
 void Stop()
 {
     Clock& clock = TheClock();
@@ -65,7 +65,9 @@ void Stop()
     }
     clock.changed.notify_all();
 }
+#endif
 
+#ifdef KORVELIN_TEST_PROBES
 void SetExitCode(int code)
 {
     g_exitCode = code;

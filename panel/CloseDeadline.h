@@ -20,9 +20,11 @@ namespace CloseDeadline
 // Starts the clock; a close that has already started it keeps its time.
 void Start(std::chrono::milliseconds limit = CLOSE_WAIT_LIMIT);
 
-#ifdef KORVELIN_TEST_PROBES
-// Stops the clock (tests only: their process goes on after a window's close).
+#if defined(KORVELIN_TEST_PROBES) || defined(KORVELIN_BENCH)
+// Stops the clock (the tests and the benchmark only: their process goes on after a window's close).
 void Stop();
+#endif
+#ifdef KORVELIN_TEST_PROBES
 // The exit code of a process that the deadline ends (tests only). The suite sets one that is
 // not 0, so that a run that a held or stuck worker cut short does not pass for a run whose
 // tests all passed; the test of the deadline itself sets 0 again.
