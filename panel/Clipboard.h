@@ -16,9 +16,10 @@ namespace Clipboard
 // the manager has not answered within a short time. One copy at a time: the next one waits for
 // handedOver.
 bool Put(const wxString& text, std::function<void()> handedOver);
-// Gives up the clipboard that Put took, if Korvelin still holds it, and answers every request
-// for the text that reached Korvelin before: a program that asks for the text as Korvelin exits
-// would otherwise wait in vain. Managers that keep copies restore the text once the clipboard
-// has no owner.
+// Gives up the clipboard if Korvelin still holds it, whether Put or a text box's own copy took
+// it (the latter handed to the clipboard manager first), and answers every request for the
+// text that reached Korvelin before: a program that asks for the text as Korvelin exits would
+// otherwise wait in vain. Managers that keep copies restore the text once the clipboard has no
+// owner.
 void Release();
 } // namespace Clipboard

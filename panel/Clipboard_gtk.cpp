@@ -23,6 +23,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -60,10 +61,8 @@ public:
     static Owner& Get()
     {
         static Owner owner;
-        s_made = true;
         return owner;
     }
-    static bool Made() { return s_made; }
 
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
@@ -84,7 +83,6 @@ public:
         m_text = std::move(text);
         if (!gtk_selection_owner_set_for_display(display, m_widget, GDK_SELECTION_CLIPBOARD, time))
             return false;
-        m_takenAt = time;
         m_owning = true;
         // GDK's Wayland backend offers the text through a data source that it makes when targets
         // are added to the owner, and drops once another program has taken the clipboard: the
@@ -116,33 +114,16 @@ public:
         return true;
     }
 
-    void Release()
+    // The time that the owner in this process took the clipboard with, as it tells any program
+    // that asks for TIMESTAMP; asked of GTK directly, which answers at once for an owner of its own.
+    bool TakenAt(guint32& time)
     {
-        GdkWindow* window = gtk_widget_get_window(m_widget);
-        GdkDisplay* display = gdk_window_get_display(window);
-#ifdef GDK_WINDOWING_X11
-        if (!GDK_IS_X11_DISPLAY(display))
-            return; // a Wayland compositor ends the offer with the process, and answers for it
-        Display* x = GDK_DISPLAY_XDISPLAY(display);
-        const Atom clipboard = gdk_x11_atom_to_xatom_for_display(display, GDK_SELECTION_CLIPBOARD);
-        if (XGetSelectionOwner(x, clipboard) != GDK_WINDOW_XID(window))
-            return;
-        // With the time it was taken with: a manager that has taken the clipboard over since,
-        // at a later time, keeps it even if Korvelin has not yet heard of it. Given up behind
-        // GTK's back, which still answers for the text: a request that the server passed on
-        // before it took the clipboard away is in the queue once the server has answered a
-        // round trip, and is answered here. A program left without an answer waits for its
-        // own time-out, thirty seconds for a GTK program, and a clipboard manager that polls
-        // hears nothing of the clipboard meanwhile.
-        XSetSelectionOwner(x, clipboard, None, m_takenAt);
-        gdk_display_sync(display);
-        while (GdkEvent* event = gdk_display_get_event(display))
-        {
-            gtk_main_do_event(event);
-            gdk_event_free(event);
-        }
-        XFlush(x);
-#endif
+        m_timestamp = 0;
+        m_timestampKnown = false;
+        gtk_selection_convert(m_widget, GDK_SELECTION_CLIPBOARD, gdk_atom_intern_static_string("TIMESTAMP"),
+                              GDK_CURRENT_TIME);
+        time = m_timestamp;
+        return m_timestampKnown;
     }
 
 private:
@@ -173,6 +154,7 @@ private:
         g_signal_connect(m_widget, "selection-request-event", G_CALLBACK(&Owner::OnRequest), this);
         g_signal_connect(m_widget, "selection-clear-event", G_CALLBACK(&Owner::OnClear), this);
         g_signal_connect(m_widget, "selection-notify-event", G_CALLBACK(&Owner::OnNotify), this);
+        g_signal_connect(m_widget, "selection-received", G_CALLBACK(&Owner::OnReceived), this);
     }
 
     static void OnGet(GtkWidget*, GtkSelectionData* data, guint info, guint, gpointer self)
@@ -219,6 +201,20 @@ private:
         return FALSE;
     }
 
+    static void OnReceived(GtkWidget*, GtkSelectionData* data, guint, gpointer self)
+    {
+        auto* owner = static_cast<Owner*>(self);
+        // A 32-bit item is held in a long, as Xlib holds it.
+        if (gtk_selection_data_get_target(data) != gdk_atom_intern_static_string("TIMESTAMP") ||
+            gtk_selection_data_get_format(data) != 32 ||
+            gtk_selection_data_get_length(data) < static_cast<gint>(sizeof(gulong)))
+            return;
+        gulong time = 0;
+        std::memcpy(&time, gtk_selection_data_get_data(data), sizeof time);
+        owner->m_timestamp = static_cast<guint32>(time);
+        owner->m_timestampKnown = true;
+    }
+
     static gboolean OnTimeout(gpointer self)
     {
         auto* owner = static_cast<Owner*>(self);
@@ -243,13 +239,13 @@ private:
     GtkTargetEntry* m_targets = nullptr; // what a copy offers
     gint m_targetCount = 0;
     std::string m_text; // UTF-8
-    guint32 m_takenAt = GDK_CURRENT_TIME; // the time the clipboard was taken with
     bool m_owning = false;                // whether GTK answers for the clipboard
+    guint32 m_timestamp = 0;              // the answer that TakenAt() asked for
+    bool m_timestampKnown = false;
     std::function<void()> m_handedOver;
     guint m_timeout = 0;              // the wait for the manager's answer, while it lasts
     unsigned long m_askedManager = 0; // the manager asked last
     unsigned long m_silentManager = 0; // a manager that did not answer in time
-    static inline bool s_made = false;
 };
 } // namespace
 
@@ -263,7 +259,47 @@ bool Put(const wxString& text, std::function<void()> handedOver)
 
 void Release()
 {
-    if (Owner::Made())
-        Owner::Get().Release();
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    // A Wayland compositor ends an offer with the process, and answers for it.
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+        return;
+    // What a text box or a message copied with the keyboard or its menu is on GTK's own
+    // clipboard, which GTK hands to the clipboard manager once its main loop has ended. By then
+    // the clipboard has been given up below, and there would be nothing to hand over: it is
+    // handed over now. (Nothing happens where GTK's clipboard does not hold the clipboard, or
+    // no manager runs.)
+    gtk_clipboard_store(gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD));
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const Atom clipboard = gdk_x11_atom_to_xatom_for_display(display, GDK_SELECTION_CLIPBOARD);
+    GdkWindow* owner = gdk_x11_window_lookup_for_display(display, XGetSelectionOwner(x, clipboard));
+    guint32 takenAt = GDK_CURRENT_TIME;
+    if (owner == nullptr || !Owner::Get().TakenAt(takenAt))
+        return;
+    // With the time it was taken with: a manager that has taken the clipboard over since, at a
+    // later time, keeps it even if this process has not yet heard of it. Given up behind GTK's
+    // back, which still answers for the text: a request that the server passed on before it
+    // took the clipboard away is in the queue once the server has answered a round trip, and
+    // is answered here. A program left without an answer waits for its own time-out, thirty
+    // seconds for a GTK program, and a clipboard manager that polls hears nothing of the
+    // clipboard meanwhile.
+    XSetSelectionOwner(x, clipboard, None, takenAt);
+    gdk_display_sync(display);
+    while (GdkEvent* event = gdk_display_get_event(display))
+    {
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    // Then GTK is told that it has lost the clipboard, as the server tells an owner whose
+    // clipboard another program takes: it would otherwise hand the clipboard over again when its
+    // main loop ends, with nobody holding it.
+    GdkEvent* clear = gdk_event_new(GDK_SELECTION_CLEAR);
+    clear->selection.window = GDK_WINDOW(g_object_ref(owner));
+    clear->selection.selection = GDK_SELECTION_CLIPBOARD;
+    clear->selection.time = takenAt;
+    gtk_main_do_event(clear);
+    gdk_event_free(clear);
+    XFlush(x);
+#endif
 }
 } // namespace Clipboard

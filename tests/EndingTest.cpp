@@ -19,6 +19,7 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #ifdef __WXGTK__
 #include <X11/Xlib.h>
@@ -436,6 +437,36 @@ TEST_F(CopyTest, DISABLED_CopyResultThenExit)
     wxTEST_DIALOG(Click(Controls().copy); WaitFor([&] { return confirmed; }, 5s),
                   ExpectMessage("Copy Success!", "Copy to clipboard", wxOK | wxCENTRE | wxICON_INFORMATION, nullptr)
                       .Noting(&confirmed));
+    std::ofstream(copied) << digest.ToStdString();
+}
+
+// Run by clipboard_after_exit.sh as the test above, with the digest copied from the result box
+// with the keyboard instead: GTK's own clipboard holds it then, not Copy Result's.
+TEST_F(CopyTest, DISABLED_CopyWithTheKeyboardThenExit)
+{
+    const char* copied = std::getenv("KORVELIN_COPIED");
+    ASSERT_NE(copied, nullptr);
+    const wxString digest = DigestToCopy();
+    ASSERT_EQ(digest.length(), 40u);
+    // With no window manager the keyboard follows the pointer.
+    wxUIActionSimulator keys;
+    keys.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    Frame()->Raise();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s)) << "the window has not got the focus";
+    wxTextCtrl* result = Controls().result;
+    result->SetFocus();
+    ASSERT_TRUE(WaitFor([result] { return result->HasFocus(); }, 3s));
+    keys.Char('a', wxMOD_CONTROL);
+    keys.Char('c', wxMOD_CONTROL);
+    const auto onClipboard = [] {
+        wxTextDataObject data;
+        if (!wxTheClipboard->Open())
+            return wxString();
+        wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        return data.GetText();
+    };
+    ASSERT_TRUE(WaitFor([&] { return onClipboard() == digest; }, 5s)) << "the clipboard holds " << onClipboard();
     std::ofstream(copied) << digest.ToStdString();
 }
 

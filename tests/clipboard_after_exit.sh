@@ -15,9 +15,14 @@ dir=$(mktemp -d)
 manager_pid=""
 trap 'kill $manager_pid 2>/dev/null; rm -rf "$dir"' EXIT
 
+stop_manager() {
+    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null && wait "$manager_pid" 2>/dev/null
+    manager_pid=""
+}
+
 # start_manager [DELAY_MS]
 start_manager() {
-    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null && wait "$manager_pid" 2>/dev/null
+    stop_manager
     rm -f "$dir/ready"
     "$manager" "$dir/ready" 120 "$@" 2>"$dir/manager.log" &
     manager_pid=$!
@@ -50,21 +55,30 @@ copy_then_exit() {
 
 start_manager
 copy_then_exit CopyTest.DISABLED_CopyResultThenExit
+copy_then_exit CopyTest.DISABLED_CopyWithTheKeyboardThenExit
 
 # A polling manager's requests, sixteen in flight at any time, across the program's exit: one
-# that reached the program just as it gave the clipboard up must be answered all the same.
-for round in 1 2 3; do
+# that reached the program just as it gave the clipboard up must be answered all the same,
+# whether Copy Result or the result box's own copy (GTK's clipboard) put the text there, and
+# whether a manager that saves it runs beside the polling one or not (rounds 3 and 4).
+for round in 1 2 3 4; do
+    case $round in
+        1 | 3) copy_test=CopyTest.DISABLED_CopyResultThenExit ;;
+        *) copy_test=CopyTest.DISABLED_CopyWithTheKeyboardThenExit ;;
+    esac
+    [ $round -eq 3 ] && stop_manager
     rm -f "$dir/copied"
     KORVELIN_COPIED="$dir/copied" timeout 60 "$tests" --gtest_also_run_disabled_tests \
-        --gtest_filter=CopyTest.DISABLED_CopyResultThenExit >"$dir/log" 2>&1 &
+        --gtest_filter=$copy_test >"$dir/log" 2>&1 &
     tests_pid=$!
     asked=$(timeout 60 "$requester" "$tests_pid")
     requester_status=$?
     status=0
     wait "$tests_pid" || status=$?
-    echo "round $round, requests across the exit: $asked"
+    echo "round $round ($copy_test), requests across the exit: $asked"
     check "round $round: the program copied a digest and exited with 0" [ "$status" -eq 0 -a -s "$dir/copied" ]
-    check "round $round: the requests got the text while the program held the clipboard" \
+    # Without a manager the text is there only for the moment between the copy and the exit.
+    [ $round -le 2 ] && check "round $round: the requests got the text while the program held the clipboard" \
         [ "$(echo "$asked" | sed -n 's/.*answered with the text \([0-9]*\),.*/\1/p')" -gt 0 ]
     check "round $round: every request was answered" [ "$requester_status" -eq 0 ]
 done

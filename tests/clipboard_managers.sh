@@ -116,7 +116,7 @@ other_copy_kept() {
 # person's hand has got to the close button, and checks what the user sees.
 korvelin_copies() {
     case "$1" in
-        0) case_name="$manager, Ctrl+C in the result box" ;;
+        0) case_name="$manager, Ctrl+C in the result box${load_note:-}" ;;
         1) case_name="$manager, 1 copy${load_note:-}" ;;
         *) case_name="$manager, $1 copies" ;;
     esac
@@ -162,10 +162,7 @@ korvelin_copies() {
     fi
     check "$case_name: the process ended with 0" [ "$status" = 0 ]
     check "$case_name: within ${close_limit_ms} ms of the close and a margin" [ "$took_ms" -le $((close_limit_ms + margin_ms)) ]
-    # What GTK's own text box copied is GTK's to hand over; this case is there for the end of the
-    # process. (Parcellite, which polls, may ask for the text just as the process ends, and then
-    # waits for GTK's 30 s time-out before it looks at the clipboard again.)
-    [ "$1" -gt 0 ] && check "$case_name: the manager keeps the digest after the exit" kept "$digest"
+    check "$case_name: the manager keeps the digest after the exit" kept "$digest"
     if [ "$failures" -ne "$failed_before" ]; then
         cat "$dir/report" "$home/korvelin.log" 2>/dev/null
         # shellcheck disable=SC2086
@@ -213,7 +210,8 @@ for manager in "$@"; do
     # A manager that polls may ask for the text just as Korvelin gives the clipboard up and
     # exits; the request must be answered all the same. The machine kept busy, one copy and a
     # close again and again, with pauses that fall anywhere in such a manager's period (half a
-    # second, and longer than one period, so that the manager has seen the digest).
+    # second, and longer than one period, so that the manager has seen the digest); every
+    # other round the copy is the result box's own (Ctrl+C), which GTK's clipboard holds.
     case "$manager" in
         parcellite | clipit) rounds=20 ;;
         *) rounds=2 ;;
@@ -226,8 +224,8 @@ for manager in "$@"; do
     round=0
     while [ $round -lt $rounds ]; do
         hand_ms=$((600 + round * 137 % 500))
-        load_note=", under load, closed $hand_ms ms after the confirmation"
-        korvelin_copies 1
+        load_note=", under load, closed $hand_ms ms after the copy"
+        korvelin_copies $((1 - round % 2))
         round=$((round + 1))
     done
     # shellcheck disable=SC2086
@@ -237,9 +235,9 @@ for manager in "$@"; do
     load_note=""
     check "$manager: after Korvelin under load, another program's copy is kept again" \
         other_copy_kept "after Korvelin under load, $manager"
-    # Last: the text box's own copy is GTK's, and GTK leaves a request that reaches it as the
-    # process ends unanswered, which keeps Parcellite waiting for seconds.
     korvelin_copies 0
+    check "$manager: after Korvelin's Ctrl+C, another program's copy is kept again" \
+        other_copy_kept "after the result box's copy, $manager"
     stop_desktop
 done
 finish
