@@ -448,25 +448,11 @@ TEST_F(CopyTest, DISABLED_CopyWithTheKeyboardThenExit)
     ASSERT_NE(copied, nullptr);
     const wxString digest = DigestToCopy();
     ASSERT_EQ(digest.length(), 40u);
-    // With no window manager the keyboard follows the pointer.
+    ASSERT_TRUE(FocusWithPointer(Frame(), Controls().result)) << "the result box has not got the focus";
     wxUIActionSimulator keys;
-    keys.MouseMove(Frame()->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    Frame()->Raise();
-    ASSERT_TRUE(WaitFor([this] { return Frame()->IsActive(); }, 3s)) << "the window has not got the focus";
-    wxTextCtrl* result = Controls().result;
-    result->SetFocus();
-    ASSERT_TRUE(WaitFor([result] { return result->HasFocus(); }, 3s));
     keys.Char('a', wxMOD_CONTROL);
     keys.Char('c', wxMOD_CONTROL);
-    const auto onClipboard = [] {
-        wxTextDataObject data;
-        if (!wxTheClipboard->Open())
-            return wxString();
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-        return data.GetText();
-    };
-    ASSERT_TRUE(WaitFor([&] { return onClipboard() == digest; }, 5s)) << "the clipboard holds " << onClipboard();
+    ASSERT_TRUE(WaitFor([&] { return OwnClipboardText() == digest; }, 5s)) << "the clipboard holds " << OwnClipboardText();
     std::ofstream(copied) << digest.ToStdString();
 }
 

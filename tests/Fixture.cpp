@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
@@ -395,6 +396,26 @@ wxWindow* FocusedControl(wxWindow* frame)
     return nullptr;
 }
 #endif
+
+bool FocusWithPointer(wxTopLevelWindow* frame, wxWindow* control)
+{
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    if (!WaitFor([frame] { return frame->IsActive(); }, 3s))
+        return false;
+    control->SetFocus();
+    return WaitFor([&] { return FocusedControl(frame) == control; }, 3s);
+}
+
+wxString OwnClipboardText()
+{
+    wxTextDataObject data;
+    if (!wxTheClipboard->Open())
+        return {};
+    wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    return data.GetText();
+}
 
 std::string RunCommand(const std::string& command)
 {

@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 // Dialog expectations that are not met fail the running test instead of asserting.
@@ -221,6 +222,13 @@ private:
 // The panel's control that holds the keyboard focus, as the toolkit's native widgets see it: a
 // list passes the focus to a part of its own, which the portable focus query does not name.
 wxWindow* FocusedControl(wxWindow* frame);
+
+// Gives the window the keyboard (with no window manager the keyboard follows the pointer) and
+// the control the focus; false if either did not happen.
+bool FocusWithPointer(wxTopLevelWindow* frame, wxWindow* control);
+
+// The text on the clipboard, as this program sees it.
+wxString OwnClipboardText();
 
 // Where the control really is on the screen, as the native toolkit placed it: the portable
 // positions of a mirrored window are its logical ones.

@@ -71,18 +71,6 @@ void MovePointerTo(wxUIActionSimulator& mouse, const wxPoint& to)
     }
 }
 
-// Gives the window the keyboard (with no window manager the keyboard follows the pointer) and
-// the control the focus; false if either did not happen.
-bool FocusWithPointer(MainFrame* frame, wxWindow* control)
-{
-    wxUIActionSimulator pointer;
-    pointer.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    if (!WaitFor([frame] { return frame->IsActive(); }, 3s))
-        return false;
-    control->SetFocus();
-    return WaitFor([&] { return FocusedControl(frame) == control; }, 3s);
-}
-
 // Drags the files from a second X client (a GTK window at the top-left corner, as a file
 // manager offers them: text/uri-list) onto the middle of the control with the real pointer and
 // drops them; returns what the drag source was told: "accepted" or "refused".
@@ -203,17 +191,6 @@ TEST_F(TrueWindowGtkTest, AFileNameThatIsNotUtf8IsChosenShownAndHashed)
 std::string ClipboardText()
 {
     return RunCommandWhilePumping("xclip -o -selection clipboard 2>/dev/null");
-}
-
-// The text on the clipboard, as this program sees it.
-wxString OwnClipboardText()
-{
-    wxTextDataObject data;
-    if (!wxTheClipboard->Open())
-        return {};
-    wxTheClipboard->GetData(data);
-    wxTheClipboard->Close();
-    return data.GetText();
 }
 
 void PutOnClipboard(const wxString& text)
