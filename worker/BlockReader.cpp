@@ -17,7 +17,7 @@ namespace
 struct KeptBuffers
 {
     std::mutex lock;
-    std::unique_ptr<unsigned char[]> bytes;
+    ReadMemory bytes;
 };
 
 KeptBuffers& Kept()
@@ -34,7 +34,7 @@ ReadBuffers::ReadBuffers()
         m_bytes = std::move(Kept().bytes);
     }
     if (!m_bytes)
-        m_bytes.reset(new unsigned char[READ_AHEAD_BLOCKS * READ_BLOCK_SIZE]);
+        m_bytes = TakeReadMemory(READ_AHEAD_BLOCKS * READ_BLOCK_SIZE);
 }
 
 ReadBuffers::~ReadBuffers()

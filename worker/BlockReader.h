@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worker/SequentialFile.h"
+
 #include <wx/thread.h>
 
 #include <atomic>
@@ -50,7 +52,7 @@ public:
     unsigned char* Block(std::size_t index) { return m_bytes.get() + index * READ_BLOCK_SIZE; }
 
 private:
-    std::unique_ptr<unsigned char[]> m_bytes;
+    ReadMemory m_bytes;
 };
 
 // Reads the first `length` bytes of an open file, block after block, on threads of its own,

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <memory>
 #include <tuple>
 
 class wxFile;
@@ -34,6 +35,17 @@ struct FileState
 };
 // Takes the open file's state; false with the system's error code where the system cannot tell.
 bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error);
+
+// Memory that reads are made into, given back to the system as it was taken from it.
+struct ReadMemoryRelease
+{
+    void operator()(unsigned char* bytes) const;
+};
+using ReadMemory = std::unique_ptr<unsigned char[], ReadMemoryRelease>;
+// Takes `size` bytes for reads, laid out so that the system maps them in as few pages as it can:
+// every byte read is copied there and then hashed from there, and on a cached file the misses of
+// the processor's page table cost a reader and the hash more than the copy.
+ReadMemory TakeReadMemory(std::size_t size);
 
 // Reads up to `size` bytes of the file from the offset, from any thread and without moving the
 // file's position; the number of bytes read (0 at the end of the file), or -1 with the system's

@@ -12,6 +12,17 @@
 #include <io.h>
 #include <windows.h>
 
+// Large pages on Windows need a privilege that a user's program does not hold: ordinary memory.
+ReadMemory TakeReadMemory(std::size_t size)
+{
+    return ReadMemory(new unsigned char[size]);
+}
+
+void ReadMemoryRelease::operator()(unsigned char* bytes) const
+{
+    delete[] bytes;
+}
+
 bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
 {
     const HANDLE handle = ::CreateFileW(path.wc_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -7,7 +7,10 @@
 #include <wx/filefn.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +22,31 @@ long long Nanoseconds(const timespec& time)
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 } // namespace
+
+ReadMemory TakeReadMemory(std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    // Where transparent huge pages are given only on request (Debian's default), memory aligned
+    // to 2 MiB and asked for them is mapped in 2 MiB pages: the cached reads of a file took a
+    // third less of the system's time, and the hash over them ran as fast as over bytes never
+    // copied. Elsewhere, or when the system has none to give, it is ordinary memory.
+    constexpr std::size_t hugePage = 2 * 1024 * 1024;
+    void* bytes = nullptr;
+    if (posix_memalign(&bytes, hugePage, size) != 0)
+        throw std::bad_alloc();
+    madvise(bytes, size, MADV_HUGEPAGE); // only advice
+#else
+    void* bytes = std::malloc(size);
+    if (!bytes)
+        throw std::bad_alloc();
+#endif
+    return ReadMemory(static_cast<unsigned char*>(bytes));
+}
+
+void ReadMemoryRelease::operator()(unsigned char* bytes) const
+{
+    std::free(bytes);
+}
 
 bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
 {
