@@ -1,21 +1,71 @@
 #!/usr/bin/python3
 """Another GTK program that copies a text and exits, as a text editor or zenity does: it puts
 the text on the clipboard, keeps running for a moment (as a person's hand takes to get to the
-close button), and ends its main loop, at which GTK hands the clipboard to the manager.
+close button), hands the clipboard to the manager as GTK does at the end of its main loop, and
+exits.
+
+A GTK program that exits leaves unanswered a request for the clipboard that reached it as it
+ended, and a manager that polls (Parcellite) then waits 30 s for the answer and keeps nothing
+meanwhile: about one exit in ten with the machine kept busy. This program therefore gives the
+clipboard up itself and answers every request that came before, so that what a check sees of
+the manager after it is never this program's doing.
 
     gtk_copy.py TEXT [MILLISECONDS]"""
+import ctypes
+import ctypes.util
+import os
 import sys
 
 import gi
 
 gi.require_version("Gdk", "3.0")
+gi.require_version("GdkX11", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
 
 text = sys.argv[1]
 hold = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
 clipboard.set_text(text, -1)
-GLib.timeout_add(hold, Gtk.main_quit)
-# When the outermost main loop ends, GTK stores the clipboard with the manager, if any.
+
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XGetSelectionOwner.restype = ctypes.c_ulong
+x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+for call in (x11.XGrabServer, x11.XUngrabServer):
+    call.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+
+def end():
+    display = Gdk.Display.get_default()
+    # What GTK does once the main loop has ended: a manager that saves copies takes the text.
+    clipboard.store()
+    owner = Gdk.selection_owner_get(Gdk.SELECTION_CLIPBOARD)
+    if owner is not None:
+        # Given up on a connection of its own, behind GTK's back, so that GTK still answers
+        # what is queued; the server held meanwhile so that a manager that has just taken the
+        # clipboard over keeps it.
+        xdisplay = x11.XOpenDisplay(None)
+        x11.XGrabServer(xdisplay)
+        atom = x11.XInternAtom(xdisplay, b"CLIPBOARD", False)
+        if x11.XGetSelectionOwner(xdisplay, atom) == owner.get_xid():
+            x11.XSetSelectionOwner(xdisplay, atom, 0, 0)
+        x11.XUngrabServer(xdisplay)
+        x11.XSync(xdisplay, False)
+        # Every request that reached the server before is queued on GTK's connection once a
+        # round trip on it has returned.
+        display.sync()
+        while Gtk.events_pending():
+            Gtk.main_iteration_do(False)
+        display.sync()
+    # Ends at once: GTK would store again at its exit.
+    os._exit(0)
+
+
+GLib.timeout_add(hold, end)
 Gtk.main()
