@@ -36,8 +36,6 @@ x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XGetSelectionOwner.restype = ctypes.c_ulong
 x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-for call in (x11.XGrabServer, x11.XUngrabServer):
-    call.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
@@ -46,16 +44,18 @@ def end():
     # What GTK does once the main loop has ended: a manager that saves copies takes the text.
     clipboard.store()
     owner = Gdk.selection_owner_get(Gdk.SELECTION_CLIPBOARD)
-    if owner is not None:
+    # The time the clipboard was taken with, which GTK answers at once within the process. A
+    # manager that saved the text takes the clipboard over with it once the owner has gone:
+    # given up with a later time, the server would refuse the manager.
+    stamp = clipboard.wait_for_contents(Gdk.Atom.intern("TIMESTAMP", False))
+    taken = stamp.get_data() if stamp is not None else b""
+    if owner is not None and len(taken) >= 4:
+        taken_at = int.from_bytes(taken[: ctypes.sizeof(ctypes.c_ulong)], sys.byteorder)
         # Given up on a connection of its own, behind GTK's back, so that GTK still answers
-        # what is queued; the server held meanwhile so that a manager that has just taken the
-        # clipboard over keeps it.
+        # what is queued.
         xdisplay = x11.XOpenDisplay(None)
-        x11.XGrabServer(xdisplay)
         atom = x11.XInternAtom(xdisplay, b"CLIPBOARD", False)
-        if x11.XGetSelectionOwner(xdisplay, atom) == owner.get_xid():
-            x11.XSetSelectionOwner(xdisplay, atom, 0, 0)
-        x11.XUngrabServer(xdisplay)
+        x11.XSetSelectionOwner(xdisplay, atom, 0, taken_at)
         x11.XSync(xdisplay, False)
         # Every request that reached the server before is queued on GTK's connection once a
         # round trip on it has returned.
