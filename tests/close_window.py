@@ -4,8 +4,9 @@ clicked: a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind, sent to the window
 
     close_window.py WINDOW_ID"""
 import ctypes
-import ctypes.util
 import sys
+
+from x11 import atom, lib, open_display
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -20,26 +21,19 @@ class XEvent(ctypes.Union):
 
 CLIENT_MESSAGE = 33
 CURRENT_TIME = 0
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+lib.XFlush.argtypes = [ctypes.c_void_p]
+lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit("close_window.py: no display")
+display = open_display("close_window.py")
 window = int(sys.argv[1], 0)
 event = XEvent()
 event.xclient.type = CLIENT_MESSAGE
 event.xclient.window = window
-event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+event.xclient.message_type = atom(display, "WM_PROTOCOLS")
 event.xclient.format = 32
-event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+event.xclient.data[0] = atom(display, "WM_DELETE_WINDOW")
 event.xclient.data[1] = CURRENT_TIME
-x11.XSendEvent(display, window, False, 0, ctypes.byref(event))
-x11.XFlush(display)
-x11.XCloseDisplay(display)
+lib.XSendEvent(display, window, False, 0, ctypes.byref(event))
+lib.XFlush(display)
+lib.XCloseDisplay(display)

@@ -12,7 +12,6 @@ the manager after it is never this program's doing.
 
     gtk_copy.py TEXT [MILLISECONDS]"""
 import ctypes
-import ctypes.util
 import os
 import sys
 
@@ -22,18 +21,15 @@ gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
+from x11 import atom, lib, open_display  # noqa: E402
+
+lib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
 text = sys.argv[1]
 hold = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
 clipboard.set_text(text, -1)
-
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 def end():
@@ -50,10 +46,9 @@ def end():
         taken_at = int.from_bytes(taken[: ctypes.sizeof(ctypes.c_ulong)], sys.byteorder)
         # Given up on a connection of its own, behind GTK's back, so that GTK still answers
         # what is queued.
-        xdisplay = x11.XOpenDisplay(None)
-        atom = x11.XInternAtom(xdisplay, b"CLIPBOARD", False)
-        x11.XSetSelectionOwner(xdisplay, atom, 0, taken_at)
-        x11.XSync(xdisplay, False)
+        xdisplay = open_display("gtk_copy.py")
+        lib.XSetSelectionOwner(xdisplay, atom(xdisplay, "CLIPBOARD"), 0, taken_at)
+        lib.XSync(xdisplay, False)
         # Every request that reached the server before is queued on GTK's connection once a
         # round trip on it has returned.
         display.sync()

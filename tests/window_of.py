@@ -8,9 +8,10 @@ its parent has not waited for yet counts as ended), or "none" when the time is u
 It keeps one connection to the X server for the whole wait, so that a slow display is not
 asked for a new connection every tenth of a second while the program itself connects."""
 import ctypes
-import ctypes.util
 import sys
 import time
+
+from x11 import atom, lib
 
 
 class XWindowAttributes(ctypes.Structure):
@@ -25,25 +26,20 @@ class XWindowAttributes(ctypes.Structure):
 
 
 IS_VIEWABLE = 2
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+lib.XDefaultRootWindow.restype = ctypes.c_ulong
+lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
-x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+lib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
                                    ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
-x11.XFree.argtypes = [ctypes.c_void_p]
+lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+lib.XFree.argtypes = [ctypes.c_void_p]
 # A window that goes away while it is looked at is no error of this program's.
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 ignore_errors = ERROR_HANDLER(lambda display, event: 0)
-x11.XSetErrorHandler(ignore_errors)
+lib.XSetErrorHandler(ignore_errors)
 
 
 def ended(pid):
@@ -54,10 +50,10 @@ def ended(pid):
         return True
 
 
-def prop(display, window, atom, kind):
+def prop(display, window, name, kind):
     actual, fmt, count, after, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
                                        ctypes.c_void_p())
-    if x11.XGetWindowProperty(display, window, atom, 0, 1024, 0, kind, ctypes.byref(actual), ctypes.byref(fmt),
+    if lib.XGetWindowProperty(display, window, name, 0, 1024, 0, kind, ctypes.byref(actual), ctypes.byref(fmt),
                               ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0 or not data.value:
         return None
     try:
@@ -65,34 +61,34 @@ def prop(display, window, atom, kind):
             return ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else None
         return ctypes.string_at(data, count.value)
     finally:
-        x11.XFree(data)
+        lib.XFree(data)
 
 
 def windows(display, window):
     root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-    if not x11.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+    if not lib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                           ctypes.byref(count)):
         return []
     found = [children[i] for i in range(count.value)]
     if children:
-        x11.XFree(children)
+        lib.XFree(children)
     return found
 
 
 def main():
     pid = int(sys.argv[1])
     deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 20)
-    display = x11.XOpenDisplay(None)
+    display = lib.XOpenDisplay(None)
     if not display:
         print("no display")
         return
-    atoms = {name: x11.XInternAtom(display, name.encode(), 0) for name in ("_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING")}
+    atoms = {name: atom(display, name) for name in ("_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING")}
     cardinal, string = 6, 31
     while time.monotonic() < deadline:
         if ended(pid):
             print("exited")
             return
-        pending = [x11.XDefaultRootWindow(display)]
+        pending = [lib.XDefaultRootWindow(display)]
         while pending:
             window = pending.pop()
             pending.extend(windows(display, window))
@@ -101,7 +97,7 @@ def main():
             if name != b"Korvelin" or prop(display, window, atoms["_NET_WM_PID"], cardinal) != pid:
                 continue
             attributes = XWindowAttributes()
-            if x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and \
+            if lib.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and \
                     attributes.map_state == IS_VIEWABLE:
                 print(hex(window))
                 return
