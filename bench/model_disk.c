@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     static const struct fuse_operations operations = {
         .getattr = Getattr, .open = Open, .read = Read, .readdir = Readdir, .init = Init};
-    // In the foreground.
-    char* arguments[] = {argv[0], argv[1], "-f", "-o", "ro,fsname=korvelin-model-disk", NULL};
+    // In the foreground. The idle threads are bounded because libfuse 3.14 warns at every mount
+    // about its own default, which is unbounded.
+    char* arguments[] = {argv[0], argv[1], "-f", "-o", "ro,fsname=korvelin-model-disk,max_idle_threads=10", NULL};
     return fuse_main(5, arguments, &operations, NULL);
 }
