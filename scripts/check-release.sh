@@ -24,8 +24,9 @@ korvelin_install_deps release
 # deps.sh stops at the first failing command; a check here reports every failure and goes on.
 set +e
 . "$root/tests/window.sh"
+. "$root/scripts/cleanup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+korvelin_on_exit 'korvelin_stop_marked; rm -rf "$work"'
 hooks=KORVELIN-TEST-HOOKS-PRESENT
 
 first="$work/one/korvelin"

@@ -114,7 +114,7 @@ korvelin_generate_locales() {
 
 # Runs the calling script ("$@": its path and arguments) again in an environment of its own: a
 # fixed PATH, locale and time zone, and nothing else of the caller's but the folder of the cached
-# Windows libraries, which nothing that is built names. Once there, gives it an empty home of its
+# Windows libraries and the callers' mark (scripts/cleanup.sh), which nothing that is built names. Once there, gives it an empty home of its
 # own, which the script removes: what a caller's home holds (dpkg-buildflags reads
 # ~/.config/dpkg/buildflags.conf) reaches nothing either. MARKER names the variable that tells
 # the two runs apart.
@@ -124,7 +124,8 @@ korvelin_own_environment() {
     shift
     if [ "$(eval echo "\${$marker:-}")" != own ]; then
         exec env -i "$marker=own" PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LC_ALL=C.UTF-8 TZ=UTC \
-            ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} sh "$@"
+            ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} \
+            ${KORVELIN_RUNS:+"KORVELIN_RUNS=$KORVELIN_RUNS"} sh "$@"
     fi
     HOME=$(mktemp -d)
     export HOME

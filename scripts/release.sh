@@ -20,8 +20,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # DEB_*_APPEND (which dpkg-buildflags adds), not another PATH, time zone or locale, nor what the
 # caller's home holds.
 korvelin_own_environment KORVELIN_RELEASE_ENVIRONMENT "$0" "$@"
+. "$root/scripts/cleanup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$HOME"' EXIT
+korvelin_on_exit 'korvelin_stop_marked; rm -rf "$work" "$HOME"'
 korvelin_install_deps release
 cd "$root"
 # Modes that do not depend on who runs this: what is staged and packed is rwxr-xr-x/rw-r--r--.

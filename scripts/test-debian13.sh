@@ -7,12 +7,15 @@
 # The system is made once with debootstrap from the archive that this machine's own apt sources
 # name, with every package the suite needs, into a cache named after the release, the archive,
 # the package lists and the locales; a later run reuses it and leaves it as it found it. Run as
-# root.
+# root. Whatever ends it, nothing it started goes on and nothing stays mounted in the system; a
+# system that a run did not finish is removed only once nothing runs or is mounted inside it.
 #   scripts/test-debian13.sh [--prepare]   (KORVELIN_DEBIAN13_CACHE overrides /var/cache/korvelin-debian13)
-# With --prepare it only makes the system, if it is not there yet.
+# With --prepare it only makes the system, if it is not there yet. KORVELIN_DEBIAN13_HOST_ROOT
+# names a folder whose dev and sys are bound in instead of the machine's own (the scripts' own test).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
+. "$root/scripts/cleanup.sh"
 release=trixie
 cache=${KORVELIN_DEBIAN13_CACHE:-/var/cache/korvelin-debian13}
 korvelin_install_deps debian13
@@ -33,40 +36,38 @@ key=$(echo "$recipe $release $mirror $security $packages $KORVELIN_TEST_LOCALES"
 system="$cache/$key"
 chroot_dir="$system/root"
 
-mounted=""
-unmount_all() {
-    for point in $mounted; do umount -l "$point" 2>/dev/null || true; done
-    mounted=""
-}
+host_root=${KORVELIN_DEBIAN13_HOST_ROOT:-}
+# The machine's /dev and /sys are bound in as slaves: what is mounted or unmounted below them
+# inside never reaches the machine's own.
 mount_system() {
-    for point in proc sys dev dev/pts; do
+    for point in proc sys dev tmp; do
         mkdir -p "$chroot_dir/$point"
     done
-    mount -t proc proc "$chroot_dir/proc" && mounted="$chroot_dir/proc $mounted"
-    mount --rbind /sys "$chroot_dir/sys" && mounted="$chroot_dir/sys $mounted"
-    mount --rbind /dev "$chroot_dir/dev" && mounted="$chroot_dir/dev $mounted"
-    mount -t tmpfs tmpfs "$chroot_dir/tmp" && mounted="$chroot_dir/tmp $mounted"
+    mount -t proc proc "$chroot_dir/proc"
+    mount --rbind "$host_root/sys" "$chroot_dir/sys"
+    mount --make-rslave "$chroot_dir/sys"
+    mount --rbind "$host_root/dev" "$chroot_dir/dev"
+    mount --make-rslave "$chroot_dir/dev"
+    mount -t tmpfs tmpfs "$chroot_dir/tmp"
     cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf" 2>/dev/null || true
 }
 in_system() {
-    chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
+    korvelin_wait chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive KORVELIN_RUNS="$KORVELIN_RUNS" "$@"
 }
-cleanup() {
-    if [ -n "${xvfb_pid:-}" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
-    [ -n "${lock:-}" ] && rm -f "$lock"
-    unmount_all
-}
-trap cleanup EXIT
+lock=""
+korvelin_on_exit 'korvelin_stop_marked
+    [ -n "$lock" ] && rm -f "$lock"
+    korvelin_stop_rooted_in "$chroot_dir"
+    korvelin_unmount_below "$chroot_dir" || echo "test-debian13.sh: still mounted in $chroot_dir" >&2'
 
 if [ ! -f "$system/.complete" ]; then
     echo "Making the Debian 13 system in $system (a few minutes the first time)"
-    rm -rf "$system"
+    # What a run that was stopped left, once nothing of it runs or is mounted there.
+    korvelin_stop_rooted_in "$chroot_dir"
+    korvelin_remove_tree "$system"
     mkdir -p "$system"
-    debootstrap --variant=minbase "$release" "$chroot_dir" "$mirror" >"$system/debootstrap.log" 2>&1 ||
+    korvelin_wait debootstrap --variant=minbase "$release" "$chroot_dir" "$mirror" >"$system/debootstrap.log" 2>&1 ||
         { tail -n 20 "$system/debootstrap.log" >&2; exit 1; }
     {
         printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' "$mirror" "$release" "$release"
@@ -88,7 +89,7 @@ if [ ! -f "$system/.complete" ]; then
     cp "$root/scripts/deps.sh" "$chroot_dir/tmp/deps.sh"
     in_system sh -c '. /tmp/deps.sh && korvelin_generate_locales'
     in_system apt-get clean
-    unmount_all
+    korvelin_unmount_below "$chroot_dir"
     touch "$system/.complete"
 fi
 [ "${1:-}" = --prepare ] && exit 0
@@ -105,7 +106,7 @@ fi
 mount_system
 # What an earlier run that was stopped may have left.
 in_system dpkg --purge korvelin >/dev/null 2>&1 || true
-rm -rf "$chroot_dir/work"
+korvelin_remove_tree "$chroot_dir/work"
 mkdir -p "$chroot_dir/work"
 git clone -q "$root" "$chroot_dir/work/korvelin"
 cp "$deb" "$chroot_dir/work/"
@@ -118,7 +119,7 @@ while [ -e "/tmp/.X$number-lock" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc
 done
 lock="/tmp/.X$number-lock"
 # exec all the way down, so that the process started here is Xvfb itself, which the clean-up ends.
-(exec chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp \
+(exec chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin KORVELIN_RUNS="$KORVELIN_RUNS" Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp \
     >/dev/null 2>&1) &
 xvfb_pid=$!
 printf '%10d\n' "$xvfb_pid" >"$lock"
@@ -142,5 +143,5 @@ else
         status=1
 fi
 in_system dpkg --purge korvelin >/dev/null 2>&1 || true
-rm -rf "$chroot_dir/work"
+korvelin_remove_tree "$chroot_dir/work"
 exit $status

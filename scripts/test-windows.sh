@@ -1,6 +1,6 @@
 #!/bin/sh
 # Cross-builds korvelin.exe and the test suite for Windows (CMake preset "windows") and runs the
-# suite under Wine on a virtual display: the tests that need GTK or X11 are not built there.
+# suite under Wine on virtual displays: the tests that need GTK or X11 are not built there.
 # The first run builds the Windows libraries (scripts/windows-deps.sh, about 20 minutes).
 #   scripts/test-windows.sh
 set -eu
@@ -14,13 +14,49 @@ cmake --preset windows -DKORVELIN_TESTS=ON
 cmake --build --preset windows -j "$(nproc)"
 
 build="$root/build/windows"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$root/scripts/cleanup.sh"
 # With no window manager on the display, Wine waits two seconds for one whenever a window it
 # lets the manager handle is hidden: it handles the windows itself instead.
-suite='wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null &&
-       ctest --test-dir "$0" --output-on-failure --timeout 1800'
-if [ -z "${DISPLAY:-}" ]; then
-    korvelin_install_deps display
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c "$suite" "$build"
+unmanaged() { wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null && wineserver -w; }
+if [ -n "${DISPLAY:-}" ]; then
+    # On the caller's display, one test after another in the build's Wine prefix.
+    export WINEPREFIX="$build/wineprefix"
+    unmanaged
+    korvelin_wait ctest --test-dir "$build" --output-on-failure --timeout 1800
+    exit
 fi
-exec sh -c "$suite" "$build"
+
+# With no display, the tests run side by side in lanes (tests/lane.sh): each lane a virtual
+# display and a Wine prefix of its own, with one test at a time.
+korvelin_install_deps display
+count=${KORVELIN_TEST_JOBS:-$(($(nproc) + 1))}
+[ "$count" -le 8 ] || count=8
+KORVELIN_LANES="$build/lanes"
+export KORVELIN_LANES
+spec=""
+makers=""
+lane=0
+while [ $lane -lt $count ]; do
+    dir="$KORVELIN_LANES/$lane"
+    mkdir -p "$dir"
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    # Each prefix is made, or brought up to date, by its first program.
+    (
+        i=0
+        until [ -s "$dir/display" ]; do
+            [ $i -lt 400 ] || { cat "$dir/xvfb.log" >&2; exit 1; }
+            sleep 0.05
+            i=$((i + 1))
+        done
+        DISPLAY=":$(cat "$dir/display")" WINEPREFIX="$dir/wineprefix" unmanaged
+    ) &
+    makers="$makers $!"
+    spec="$spec${spec:+, }{\"id\": \"$lane\", \"slots\": 1}"
+    lane=$((lane + 1))
+done
+for maker in $makers; do wait "$maker"; done
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": [%s]}]}\n' "$spec" >"$KORVELIN_LANES/spec.json"
+korvelin_wait ctest --test-dir "$build" --output-on-failure --timeout 1800 -j "$count" \
+    --resource-spec-file "$KORVELIN_LANES/spec.json"

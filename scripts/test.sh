@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds Korvelin and runs its whole test suite. Installs whatever is missing first (Debian
-# packages) and brings up a virtual display (Xvfb) when there is none.
+# packages) and brings up virtual displays (Xvfb) when there is none.
 #   scripts/test.sh             the suite, warnings as errors (CMake preset "linux")
 #   scripts/test.sh --sanitize  the same in an AddressSanitizer + UBSan build (preset "sanitize")
 set -eu
@@ -25,8 +25,13 @@ cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 
 cd "$build"
-# One display for the whole suite; the GUI tests run one after another on it.
+. "$root/scripts/cleanup.sh"
+# With no display, each test that shows windows has a virtual display of its own, and the tests
+# run side by side: most of them spend their time waiting for another program. On a display
+# that the caller gives, they run one after another on it.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --output-on-failure --timeout 1200
+    export KORVELIN_OWN_DISPLAYS=1
+    korvelin_wait ctest --output-on-failure --timeout 1200 -j "${KORVELIN_TEST_JOBS:-$(($(nproc) + 2))}"
+else
+    korvelin_wait ctest --output-on-failure --timeout 1200
 fi
-exec ctest --output-on-failure --timeout 1200

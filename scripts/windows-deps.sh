@@ -14,8 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # the environment, and what one caller has set would be built into the cache that every later
 # caller takes.
 korvelin_own_environment KORVELIN_WINDOWS_DEPS_ENVIRONMENT "$0" "$@"
+. "$root/scripts/cleanup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$HOME"' EXIT
+korvelin_on_exit 'korvelin_stop_marked; rm -rf "$work" "$HOME"'
 korvelin_install_deps windows >&2
 
 host=x86_64-w64-mingw32

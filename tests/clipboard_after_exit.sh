@@ -8,12 +8,13 @@
 # program nor lose the text, and a new digest copied during it is the one on the clipboard after it.
 set -u
 . "$(dirname "$0")/window.sh"
+. "$(dirname "$0")/../scripts/cleanup.sh"
 tests="$1"
 manager="$2"
 requester="$3"
 dir=$(mktemp -d)
 manager_pid=""
-trap 'kill $manager_pid 2>/dev/null; rm -rf "$dir"' EXIT
+korvelin_on_exit 'rm -rf "$dir"'
 
 stop_manager() {
     [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null && wait "$manager_pid" 2>/dev/null

@@ -11,6 +11,7 @@
 set -u
 here=$(dirname "$0")
 . "$here/window.sh"
+. "$here/../scripts/cleanup.sh"
 driven="$1"
 shift
 
@@ -26,19 +27,22 @@ dir=$(mktemp -d)
 display_pid=""
 bus_pid=""
 manager_pids=""
+busy_pids=""
 pid=""
 stop_desktop() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
     # shellcheck disable=SC2086
+    [ -n "$busy_pids" ] && kill $busy_pids 2>/dev/null
+    # shellcheck disable=SC2086
     [ -n "$manager_pids" ] && kill $manager_pids 2>/dev/null
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null
-    wait 2>/dev/null
-    pid="" manager_pids="" bus_pid="" display_pid=""
+    # shellcheck disable=SC2086
+    wait $pid $busy_pids $manager_pids $bus_pid $display_pid 2>/dev/null
+    pid="" busy_pids="" manager_pids="" bus_pid="" display_pid=""
 }
-trap 'stop_desktop; rm -rf "$dir"' EXIT
-# A run that is stopped (ctest's time-out) ends its desktops too.
-trap 'exit 1' INT TERM HUP
+# A run that is stopped (ctest's time-out) ends its desktops too, with what their sessions started.
+korvelin_on_exit 'stop_desktop; rm -rf "$dir"'
 
 
 paste() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
@@ -63,7 +67,7 @@ start_desktop() {
     display_pid=$!
     wait_until 20 test -s "$home/display" || return 1
     export DISPLAY=":$(cat "$home/display")"
-    dbus-daemon --session --nofork --print-address=3 3>"$home/bus" 2>/dev/null &
+    dbus-daemon --session --nofork --print-address=3 3>"$home/bus" >"$home/bus.log" 2>&1 &
     bus_pid=$!
     wait_until 20 test -s "$home/bus" || return 1
     DBUS_SESSION_BUS_ADDRESS=$(cat "$home/bus")
@@ -230,7 +234,9 @@ for manager in "$@"; do
     done
     # shellcheck disable=SC2086
     kill $busy_pids
+    # shellcheck disable=SC2086
     wait $busy_pids 2>/dev/null
+    busy_pids=""
     hand_ms=1000
     load_note=""
     check "$manager: after Korvelin under load, another program's copy is kept again" \

@@ -8,12 +8,13 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "needs root, to make and mount a file system image"
     exit 1
 fi
+. "$(dirname "$0")/../scripts/cleanup.sh"
 dir=$(mktemp -d)
-trap 'umount "$dir/mnt" 2>/dev/null; rm -rf "$dir"' EXIT
+korvelin_on_exit 'korvelin_remove_tree "$dir"'
 truncate -s 32M "$dir/image"
 mkfs.ext4 -q -F -I 128 "$dir/image" || exit 1
 mkdir "$dir/mnt"
 mount -o loop "$dir/image" "$dir/mnt" || exit 1
 chmod 1777 "$dir/mnt"
-TMPDIR="$dir/mnt" KORVELIN_COARSE_TIMES=1 setpriv --bounding-set=-lease --inh-caps=-lease \
+korvelin_wait env TMPDIR="$dir/mnt" KORVELIN_COARSE_TIMES=1 setpriv --bounding-set=-lease --inh-caps=-lease \
     "$1" --gtest_filter='CoarseTimesTest.*'

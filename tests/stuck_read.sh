@@ -6,6 +6,7 @@
 # With "wine", KORVELIN_TESTS is the Windows test program and the shim is preloaded into Wine.
 set -u
 . "$(dirname "$0")/window.sh"
+. "$(dirname "$0")/../scripts/cleanup.sh"
 tests="$1"
 shim="$2"
 runner="${3:-}"
@@ -13,7 +14,7 @@ limit_ms=3000 # the close's wait for its worker
 margin_ms=4000
 dir=$(mktemp -d)
 pid=""
-trap 'kill -9 $pid 2>/dev/null; rm -rf "$dir"' EXIT
+korvelin_on_exit 'rm -rf "$dir"'
 
 # Four of the worker's blocks of 2 MiB: the second read is held for an hour.
 head -c $((4 * 2097152)) /dev/urandom >"$dir/never"

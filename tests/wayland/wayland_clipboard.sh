@@ -12,6 +12,7 @@
 set -u
 here=$(dirname "$0")
 . "$here/../window.sh"
+. "$here/../../scripts/cleanup.sh"
 watched="$1"
 keyboard="$2"
 desktop_file="$3"
@@ -33,11 +34,12 @@ stop_desktop() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
     # shellcheck disable=SC2086
     [ -n "$pids" ] && kill $pids 2>/dev/null
-    wait 2>/dev/null
+    # shellcheck disable=SC2086
+    wait $pid $pids 2>/dev/null
     pid="" pids=""
 }
-trap 'stop_desktop; rm -rf "$dir"' EXIT
-trap 'exit 1' INT TERM HUP
+# What the compositors' sessions started goes too, and nothing is left holding the test's output.
+korvelin_on_exit 'stop_desktop; rm -rf "$dir"'
 
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
@@ -76,7 +78,7 @@ start_desktop() {
     unset DISPLAY WAYLAND_DISPLAY
     export WAYLAND_DISPLAY="korvelin-$1"
     # The bus of the user who runs Korvelin: a bus lets in its own user only.
-    dbus-daemon --session --nofork --print-address=3 3>"$home/bus" 2>/dev/null &
+    dbus-daemon --session --nofork --print-address=3 3>"$home/bus" >"$home/bus.log" 2>&1 &
     pids="$pids $!"
     wait_until 20 test -s "$home/bus" || return 1
     DBUS_SESSION_BUS_ADDRESS=$(cat "$home/bus")
