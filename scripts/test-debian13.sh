@@ -67,7 +67,9 @@ if [ ! -f "$system/.complete" ]; then
     korvelin_stop_rooted_in "$chroot_dir"
     korvelin_remove_tree "$system"
     mkdir -p "$system"
-    korvelin_wait debootstrap --variant=minbase "$release" "$chroot_dir" "$mirror" >"$system/debootstrap.log" 2>&1 ||
+    # The packages that debootstrap fetched are kept beside the systems, for the next one.
+    mkdir -p "$cache/packages"
+    korvelin_wait debootstrap --variant=minbase --cache-dir="$(realpath "$cache/packages")" "$release" "$chroot_dir" "$mirror" >"$system/debootstrap.log" 2>&1 ||
         { tail -n 20 "$system/debootstrap.log" >&2; exit 1; }
     {
         printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' "$mirror" "$release" "$release"
@@ -128,7 +130,8 @@ until grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || [ $i -ge 100 ]; do 
 
 echo "Debian 13: $(in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), display :$number"
 status=0
-in_system env DISPLAY=":$number" sh -c 'cd /work/korvelin && ./scripts/test.sh' || status=$?
+# With no display given, the suite runs side by side on displays of its own.
+in_system sh -c 'cd /work/korvelin && ./scripts/test.sh' || status=$?
 
 # The package as a user installs it, and the program it installs.
 name=$(basename "$deb")
