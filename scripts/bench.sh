@@ -15,6 +15,20 @@ build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=ON >/dev/null
 cmake --build "$build" --target korvelin_bench -j "$(nproc)"
 korvelin_generate_locales
+# The model disks are mounted by the benchmark, which takes them down and removes its files as it
+# ends; whatever ends it (this script stopped, the benchmark killed), neither stays after this script.
+. "$root/scripts/cleanup.sh"
+folder=/tmp
+previous=""
+for argument in "$@"; do
+    [ "$previous" = --dir ] && folder=$argument
+    previous=$argument
+done
+korvelin_on_exit 'korvelin_stop_marked
+    for disk in "$folder"/korvelin-model-disk-*; do
+        [ -d "$disk" ] && { korvelin_unmount_below "$disk" && rmdir "$disk" 2>/dev/null; }
+    done
+    rm -f "$folder/korvelin-bench-file" "$folder/korvelin-bench-4GiB-sparse" "$folder/korvelin-bench-1MiB"'
 # First the start-up in English and in German, nine starts each (the median is the figure),
 # then the rest in the machine's own language.
 run='for lang in C.UTF-8 de_DE.UTF-8; do
@@ -22,6 +36,7 @@ run='for lang in C.UTF-8 de_DE.UTF-8; do
      done
      exec "$0" "$@"'
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c "$run" "$build/bench/korvelin_bench" "$@"
+    korvelin_wait xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c "$run" "$build/bench/korvelin_bench" "$@"
+else
+    korvelin_wait sh -c "$run" "$build/bench/korvelin_bench" "$@"
 fi
-exec sh -c "$run" "$build/bench/korvelin_bench" "$@"

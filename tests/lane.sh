@@ -3,6 +3,7 @@
 # lanes side by side, each a display and a Wine prefix of its own in which one test runs at a
 # time: the programs of one prefix share its Wine server (which a test may end) and its desktop,
 # whose clipboard and windows belong to one display. Run otherwise, the test runs as it is.
+# Either way, what the test started (its Wine server among them) goes with it, however it ends.
 #   lane.sh COMMAND...
 set -u
 lane=$(printf '%s\n' "${CTEST_RESOURCE_GROUP_0_LANES:-}" | sed -n 's/^id:\([0-9]*\),.*/\1/p')
@@ -11,4 +12,5 @@ if [ -n "$lane" ] && [ -n "${KORVELIN_LANES:-}" ]; then
     WINEPREFIX="$KORVELIN_LANES/$lane/wineprefix"
     export DISPLAY WINEPREFIX
 fi
-exec "$@"
+. "$(dirname "$0")/../scripts/cleanup.sh"
+korvelin_wait "$@"
