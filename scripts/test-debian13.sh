@@ -105,8 +105,10 @@ if [ -z "$deb" ]; then
     deb=$(ls "$root"/build/release/package/korvelin_*_amd64.deb)
 fi
 
+# What an earlier run that was killed may have left running or mounted, then this run's mounts.
+korvelin_stop_rooted_in "$chroot_dir"
+korvelin_unmount_below "$chroot_dir"
 mount_system
-# What an earlier run that was stopped may have left.
 in_system dpkg --purge korvelin >/dev/null 2>&1 || true
 korvelin_remove_tree "$chroot_dir/work"
 mkdir -p "$chroot_dir/work"

@@ -216,8 +216,9 @@ for manager in "$@"; do
     # close again and again, with pauses that fall anywhere in such a manager's period (half a
     # second, and longer than one period, so that the manager has seen the digest); every
     # other round the copy is the result box's own (Ctrl+C), which GTK's clipboard holds.
+    # KORVELIN_ROUNDS_UNDER_LOAD: fewer rounds for the polling managers (a sanitizer build's).
     case "$manager" in
-        parcellite | clipit) rounds=20 ;;
+        parcellite | clipit) rounds=${KORVELIN_ROUNDS_UNDER_LOAD:-20} ;;
         *) rounds=2 ;;
     esac
     busy_pids=""
