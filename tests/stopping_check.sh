@@ -103,7 +103,10 @@ grep -q 'Not removing' "$dir/maker.log" && cat "$dir/maker.log"
 # The clipboard managers' table, stopped during its rounds under load.
 case_name="the clipboard table stopped under load"
 driven="$root/build/test/tests/korvelin_driven"
-sh "$here/clipboard_managers.sh" "$driven" parcellite >"$dir/table.log" 2>&1 &
+# A manager with many rounds under load, of those that the release has.
+manager=clipit
+dpkg-query -W -f='${Status}' parcellite 2>/dev/null | grep -q "install ok installed" && manager=parcellite
+sh "$here/clipboard_managers.sh" "$driven" "$manager" >"$dir/table.log" 2>&1 &
 table=$!
 if check "$case_name: the rounds under load begin" wait_until 300 grep -q 'under load' "$dir/table.log"; then
     kill -TERM "$table"
