@@ -13,7 +13,8 @@
 #                               its programs must have ended before it unmounts what they use)
 #   korvelin_wait COMMAND...    runs the command and waits for it in a way that a signal cuts short
 #   korvelin_stop_marked        ends the programs that carry the mark, now
-#   korvelin_stop_rooted_in DIR ends every process whose root is DIR or below it (a chroot's)
+#   korvelin_rooted_in DIR      the processes whose root is DIR or below it (a chroot's)
+#   korvelin_stop_rooted_in DIR ends them
 #   korvelin_mounts_below DIR   the mount points at or below DIR, innermost first
 #   korvelin_unmount_below DIR  takes them down; false while anything stays mounted
 #   korvelin_remove_tree DIR    removes DIR, but never through anything mounted inside it
@@ -74,14 +75,20 @@ if [ -z "${korvelin_run_id:-}" ]; then
         wait $!
     }
 
-    korvelin_stop_rooted_in() {
+    # The processes whose root is DIR or below it, one a line.
+    korvelin_rooted_in() {
         korvelin_root=$(realpath -m "$1")
         for korvelin_proc in /proc/[0-9]*; do
             korvelin_link=$(readlink "$korvelin_proc/root" 2>/dev/null) || continue
             case "$korvelin_link" in
-                "$korvelin_root" | "$korvelin_root"/*) kill -KILL "${korvelin_proc#/proc/}" 2>/dev/null || true ;;
+                "$korvelin_root" | "$korvelin_root"/*) echo "${korvelin_proc#/proc/}" ;;
             esac
         done
+    }
+
+    korvelin_stop_rooted_in() {
+        # shellcheck disable=SC2046
+        kill -KILL $(korvelin_rooted_in "$1") 2>/dev/null || true
     }
 
     # Mount points as the kernel lists them, with their octal escapes (\040 for a space) undone.

@@ -9,21 +9,17 @@ set -u
 if [ -z "${KORVELIN_OWN_DISPLAYS:-}" ]; then
     exec "$@"
 fi
+. "$(dirname "$0")/window.sh"
 . "$(dirname "$0")/../scripts/cleanup.sh"
 dir=$(mktemp -d)
 korvelin_on_exit 'korvelin_stop_marked; rm -rf "$dir"'
 # Not with the test's preloaded libraries (a faulty disk's shim).
 env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-i=0
-until [ -s "$dir/display" ]; do
-    if [ $i -ge 400 ] || ! kill -0 $! 2>/dev/null; then
-        echo "display.sh: Xvfb did not start:" >&2
-        cat "$dir/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-    i=$((i + 1))
-done
+if ! wait_until 20 test -s "$dir/display"; then
+    echo "display.sh: Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    exit 1
+fi
 DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
 korvelin_wait "$@"

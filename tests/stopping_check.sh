@@ -32,10 +32,8 @@ cache="$dir/cache"
 
 # Whether a process whose root is in the cache runs the command NAME.
 runs_inside() {
-    for proc in /proc/[0-9]*; do
-        case "$(readlink "$proc/root" 2>/dev/null)" in
-            "$cache"/*) tr '\0' ' ' <"$proc/cmdline" 2>/dev/null | grep -q "$1" && return 0 ;;
-        esac
+    for pid in $(korvelin_rooted_in "$cache"); do
+        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$1" && return 0
     done
     return 1
 }
@@ -45,12 +43,7 @@ debootstrap_runs() { pgrep -f "^/bin/sh /usr/sbin/debootstrap .*$cache/" >/dev/n
 # started and what they started) or have their root in the cache, and mounts in the cache.
 left() {
     korvelin_marked
-    inside=""
-    for proc in /proc/[0-9]*; do
-        case "$(readlink "$proc/root" 2>/dev/null)" in "$cache"/*) inside="$inside ${proc#/proc/}" ;; esac
-    done
-    mounts=$(korvelin_mounts_below "$cache")
-    echo "${marked}${inside}${mounts}"
+    echo "${marked} $(korvelin_rooted_in "$cache") $(korvelin_mounts_below "$cache")"
 }
 
 maker=""
@@ -67,7 +60,7 @@ stop_maker() {
 }
 # after CASE: what is left once the maker has ended.
 after() {
-    what=$(left)
+    what=$(echo $(left))
     echo "$1: left running or mounted: ${what:-nothing}"
     check "$1: nothing left running or mounted" [ -z "$(echo $what)" ]
     check "$1: what was bound in is untouched" bound_intact
