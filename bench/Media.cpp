@@ -2,11 +2,13 @@
 
 #include "bench/System.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #ifndef _WIN32
@@ -45,10 +47,22 @@ void MakeSparseFile(const std::string& path, long long size)
 std::vector<unsigned char> LoadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(in.tellg()));
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw std::runtime_error("cannot tell the size of " + path);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // In pieces: the Windows C runtime fails a read of 2 GiB or more in one call.
+    constexpr std::size_t piece = 64 << 20;
+    std::size_t loaded = 0;
+    while (loaded < bytes.size() && in)
+    {
+        const std::size_t asked = std::min(piece, bytes.size() - loaded);
+        in.read(reinterpret_cast<char*>(bytes.data() + loaded), static_cast<std::streamsize>(asked));
+        loaded += static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    }
+    if (loaded != bytes.size())
+        throw std::runtime_error("cannot read the whole of " + path);
     return bytes;
 }
 
