@@ -60,14 +60,15 @@ double Figures::MedianSystem() const
 void PrintMediaTable(const std::vector<MediumFigures>& media, int runs)
 {
     std::printf("\nMedians of %d interleaved runs, in seconds (fastest-slowest). The limit is max(medium, hash):\n"
-                "the medium read past the page cache (O_DIRECT, cold media only) and the same hash over the\n"
-                "bytes in memory. CPU: the run's processor time, user+system, medians.\n\n",
+                "the medium alone (a cold file read past the page cache with O_DIRECT, a cached one read by\n"
+                "Korvelin's readers with no hash) and the same hash over the bytes in memory. CPU: the run's\n"
+                "processor time, user+system, medians.\n\n",
                 runs);
     std::printf("%-17s %-5s %6s %21s %7s %7s %7s %7s %21s %7s %7s %11s %11s\n", "medium", "algo", "MiB", "Korvelin",
                 "medium", "hash", "limit", "K/lim", "peer", "P/lim", "K/P", "K cpu", "P cpu");
     for (const MediumFigures& m : media)
     {
-        const double medium = m.cold ? m.direct.Median() : -1;
+        const double medium = m.direct.Median();
         for (const AlgorithmFigures& a : m.algorithms)
         {
             if (a.korvelin.Empty())

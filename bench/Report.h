@@ -38,13 +38,13 @@ struct MediumFigures
     std::string name;
     long long size = 0;
     bool cold = false;
-    Figures direct; // the medium read past the page cache, for a cold one
+    Figures direct; // the medium alone: read past the page cache if cold, with no hash if cached
     AlgorithmFigures algorithms[2];
 };
 
 double Median(std::vector<double> values);
 
 // One line for each medium and algorithm: Korvelin's median with its spread, the limit
-// max(medium, hash) (the hash alone where the file is cached), Korvelin's ratio to it, the
-// peer's median and ratio, and the processor time of each, user and system.
+// max(medium, hash), Korvelin's ratio to it, the peer's median and ratio, and the processor time
+// of each, user and system.
 void PrintMediaTable(const std::vector<MediumFigures>& media, int runs);

@@ -5,12 +5,15 @@
 #include "panel/SingleFilePanel.h"
 #include "app/MainFrame.h"
 #include "tests/EventLoop.h"
+#include "worker/BlockReader.h"
 #include "worker/Digest.h"
+#include "worker/SequentialFile.h"
 #include "worker/SingleFileThread.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
+#include <wx/file.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -164,6 +167,39 @@ Run RunDirect(const std::string& path)
     const CpuTime cpu = ProcessCpuTime();
     Run run;
     run.seconds = ReadDirect(path);
+    run.cpu = Since(cpu);
+    return run;
+}
+
+Run RunReadAlone(const std::string& path)
+{
+    const CpuTime cpu = ProcessCpuTime();
+    const auto start = Clock::now();
+    Run run;
+    wxFile file;
+    unsigned long error = 0;
+    FileState state;
+    if (!OpenSequential(file, path, error) || !TakeFileState(file, state, error))
+        return run;
+    ReadBuffers buffers;
+    BlockReader reader(file, state.length, buffers);
+    reader.Start();
+    for (long long read = 0; read < state.length;)
+    {
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        const BlockReader::Next next = reader.Take(data, size, std::chrono::milliseconds(5));
+        if (next == BlockReader::Next::Failed || next == BlockReader::Next::Short)
+            return run;
+        if (next == BlockReader::Next::Piece)
+        {
+            read += static_cast<long long>(size);
+            reader.GiveBack();
+        }
+    }
+    reader.Stop();
+    file.Close();
+    run.seconds = Seconds(Clock::now() - start);
     run.cpu = Since(cpu);
     return run;
 }

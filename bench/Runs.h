@@ -1,7 +1,8 @@
 #pragma once
 
 // The runs that the benchmark times: Korvelin in its real window, the peers (md5sum, sha1sum),
-// the medium alone (a read past the page cache) and the hash alone (over bytes in memory).
+// the medium alone (a read past the page cache, or a cached file read with no hash) and the hash
+// alone (over bytes in memory).
 
 #include "bench/System.h"
 
@@ -33,6 +34,9 @@ Run RunInWindow(const std::string& path, const std::string& algorithm, bool cold
 Run RunPeer(const std::string& path, const std::string& algorithm, bool cold);
 // The file read past the page cache: the medium's own time.
 Run RunDirect(const std::string& path);
+// The file read with the same calls as Korvelin's worker, by its readers into its buffers, with
+// no hash: a cached file's own time.
+Run RunReadAlone(const std::string& path);
 // The same hash over the file's bytes already in memory, in the same pieces as Korvelin's.
 Run RunInMemory(const unsigned char* bytes, std::size_t size, const std::string& algorithm);
 // Closing the window while a calculation runs: milliseconds from the close request until the

@@ -3,8 +3,9 @@
 // times them, Report.cpp prints the figures):
 //   Korvelin: the whole path in the real window, Calculate pressed -> the digest in the result
 //             box, with the worker posting to the main thread's event loop;
-//   the limit: the slower of the medium alone (the file read past the page cache) and the same
-//             Crypto++ hash over the file's bytes already in memory, in the same 4096-byte pieces;
+//   the limit: the slower of the medium alone (a cold file read past the page cache, a cached
+//             one read by the worker's own readers with no hash) and the same Crypto++ hash
+//             over the file's bytes already in memory, in the same 4096-byte pieces;
 //   the peers: md5sum and sha1sum.
 // First the peak resident memory for the file and for a 4 GiB sparse file; after the media the
 // longest stall of the main thread's event loop while hashing, the wait for the digest of a
@@ -96,7 +97,7 @@ void Check(const char* what, const Run& run, const std::string& expected)
 
 // The runs on one medium, interleaved: each round runs Korvelin, the peer and the hash alone
 // over the medium's bytes in memory (which also gives the reference digest) for both
-// algorithms and, on a cold medium, the medium alone, starting one further along each time,
+// algorithms and the medium alone, starting one further along each time,
 // so that a drift of the machine weighs on all alike.
 void MeasureMedium(const Medium& medium, const std::vector<unsigned char>& bytes, int runs, MediumFigures& figures)
 {
@@ -114,6 +115,8 @@ void MeasureMedium(const Medium& medium, const std::vector<unsigned char>& bytes
     }
     if (medium.cold)
         jobs.push_back([&medium, &figures] { figures.direct.Add(RunDirect(medium.path)); });
+    else
+        jobs.push_back([&medium, &figures] { figures.direct.Add(RunReadAlone(medium.path)); });
     for (int i = 0; i < runs; ++i)
         for (std::size_t j = 0; j < jobs.size(); ++j)
             jobs[(i + j) % jobs.size()]();
