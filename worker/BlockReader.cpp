@@ -88,12 +88,12 @@ void BlockReader::Start()
         if (made->Create() != wxTHREAD_NO_ERROR)
             break;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<ReaderMutex> lock(m_lock);
             thread = std::move(made);
             ++m_reading;
         }
         const bool running = thread->Run() == wxTHREAD_NO_ERROR;
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<ReaderMutex> lock(m_lock);
         if (!running)
         {
             --m_reading;
@@ -112,9 +112,9 @@ bool BlockReader::ReadNext(bool waitForRoom)
 {
     std::size_t block = 0;
     {
-        std::lock_guard<std::mutex> claiming(m_claiming);
+        std::lock_guard<ReaderMutex> claiming(m_claiming);
         {
-            std::unique_lock<std::mutex> lock(m_lock);
+            std::unique_lock<ReaderMutex> lock(m_lock);
             if (waitForRoom)
                 m_changed.wait(lock, [this] { return NothingToClaim() || m_claimed - m_freed < READ_AHEAD_BLOCKS; });
             if (NothingToClaim() || m_claimed - m_freed >= READ_AHEAD_BLOCKS)
@@ -126,7 +126,7 @@ bool BlockReader::ReadNext(bool waitForRoom)
             }
         }
         WorkerProbe(ProbePoint::BeforeReadingABlock);
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<ReaderMutex> lock(m_lock);
         block = m_claimed++;
         m_arrived[block % READ_AHEAD_BLOCKS] = 0;
         m_complete[block % READ_AHEAD_BLOCKS] = false;
@@ -136,7 +136,7 @@ bool BlockReader::ReadNext(bool waitForRoom)
     unsigned long error = 0;
     const long long got = Fill(block, size, error);
 
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<ReaderMutex> lock(m_lock);
     // Never more than the length taken at the start: reading exactly that much needs no extra
     // read to see the end, and a file that grew is found by its state afterwards. A file shorter
     // than it was when opened comes short.
@@ -160,7 +160,7 @@ bool BlockReader::ReadNext(bool waitForRoom)
 
 BlockReader::Next BlockReader::Take(const unsigned char*& data, std::size_t& size, std::chrono::milliseconds wait)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<ReaderMutex> lock(m_lock);
     if (m_started == 0 && m_claimed == m_current && m_current != m_endsAt)
     {
         lock.unlock();
@@ -193,7 +193,7 @@ BlockReader::Next BlockReader::Take(const unsigned char*& data, std::size_t& siz
 
 void BlockReader::GiveBack()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<ReaderMutex> lock(m_lock);
     m_given += std::exchange(m_piece, 0);
     AdvancePastAGivenBlock();
 }
@@ -213,7 +213,7 @@ void BlockReader::AdvancePastAGivenBlock()
 void BlockReader::CancelRead()
 {
     // Only while its threads run: the system could reuse the handle of one that ended.
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<ReaderMutex> lock(m_lock);
     if (m_reading > 0)
         for (std::size_t i = 0; i < m_started; ++i)
             CancelBlockedRead(*m_threads[i]);
@@ -222,7 +222,7 @@ void BlockReader::CancelRead()
 void BlockReader::Stop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<ReaderMutex> lock(m_lock);
         m_stop = true;
         m_changed.notify_all();
     }
@@ -248,7 +248,7 @@ long long BlockReader::Fill(std::size_t block, std::size_t size, unsigned long& 
         {
             filled += static_cast<std::size_t>(n);
             // Whole pieces only, so that the hash is fed the same pieces whatever the reads give.
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<ReaderMutex> lock(m_lock);
             m_arrived[index] = filled / READ_CHUNK_SIZE * READ_CHUNK_SIZE;
             m_changed.notify_all();
             continue;

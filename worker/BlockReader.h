@@ -1,5 +1,6 @@
 #pragma once
 
+#include "worker/ReaderSync.h"
 #include "worker/SequentialFile.h"
 
 #include <wx/thread.h>
@@ -113,11 +114,11 @@ private:
     bool m_waited = false;     // their end has been waited for
     // Claims are made one at a time, each after the test build's hold before a read, so that a
     // hold keeps every reader from beginning another block.
-    std::mutex m_claiming;
+    ReaderMutex m_claiming;
 
     // Guarded by m_lock: block b is read into buffer b % READ_AHEAD_BLOCKS.
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    ReaderMutex m_lock;
+    ReaderCondition m_changed;
     std::size_t m_arrived[READ_AHEAD_BLOCKS] = {}; // bytes of each buffer's block that the user may have
     bool m_complete[READ_AHEAD_BLOCKS] = {};       // its block is read whole
     std::size_t m_claimed = 0; // blocks claimed by a reader so far
