@@ -1,5 +1,7 @@
 #include "worker/Digest.h"
 
+#include "worker/VectorState.h"
+
 // MD5 lives in the library's namespace of weak algorithms, which must be asked for by name.
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/filters.h>
@@ -21,6 +23,8 @@ Digest::~Digest() = default;
 
 void Digest::Update(const unsigned char* data, std::size_t length)
 {
+    // Once per piece: a system call since the last may have left them in use.
+    ClearUpperVectorState();
     m_hash->Update(data, length);
 }
 
