@@ -15,9 +15,10 @@ class wxThread;
 // opened, returns false with the system's error code.
 bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error);
 
-// What the system says of an open file: which file it is, its length and when its contents and
-// its attributes were last changed, to the finest step that the file system keeps. Any write
-// changes the last two, while a read changes none of it.
+// What the system says of an open file: which file it is (where the system tells it at no
+// cost: Linux), its length and when its contents and its attributes were last changed, to the
+// finest step that the file system keeps. Any write changes the last two, while a read changes
+// none of it.
 struct FileState
 {
     unsigned long long volume = 0;

@@ -46,19 +46,19 @@ bool OpenSequential(wxFile& file, const wxString& path, unsigned long& error)
 
 bool TakeFileState(const wxFile& file, FileState& state, unsigned long& error)
 {
+    // The file that an open handle reads cannot change, so its identity is left out: the
+    // volume's serial number, which GetFileInformationByHandle() gives, is asked of the mount
+    // manager (under Wine another process, a millisecond of a small file's wait each time).
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd()));
-    BY_HANDLE_FILE_INFORMATION info;
+    FILE_STANDARD_INFO standard;
     FILE_BASIC_INFO times;
-    if (!::GetFileInformationByHandle(handle, &info) ||
+    if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
         !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
     {
         error = ::GetLastError();
         return false;
     }
-    const auto join = [](DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; };
-    state.volume = info.dwVolumeSerialNumber;
-    state.id = join(info.nFileIndexHigh, info.nFileIndexLow);
-    state.length = static_cast<long long>(join(info.nFileSizeHigh, info.nFileSizeLow));
+    state.length = standard.EndOfFile.QuadPart;
     state.written = times.LastWriteTime.QuadPart;
     state.changed = times.ChangeTime.QuadPart;
     return true;
