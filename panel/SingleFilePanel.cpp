@@ -253,22 +253,11 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
         return;
     }
 
-    const wxString previousResult = m_resultText->GetValue();
-    const bool previousCopy = m_copyButton->IsEnabled();
-    m_resultText->Clear();
-    m_copyButton->Disable();
-    // A disabled button keeps no focus: GTK leaves it nowhere, and Windows' toolkit moves it on
-    // as Tab would, to a link, where the next Space would open the web site. The result box,
-    // where the digest will be, holds it until the digest comes.
-    m_focusParked = FindFocus() == m_calculateButton;
-    if (m_focusParked)
-        m_resultText->SetFocus();
-    m_calculateButton->Disable();
-    m_calculating = CurrentChoice();
-    m_running = true;
-
-    // The worker takes its copies of the path and the algorithm here, on the main thread.
-    auto* worker = new SingleFileThread(this, m_workerSlot, ID_WORKER_EVENT, m_calculating.path, m_calculating.hashType);
+    // The worker starts before the controls change, which under Wine takes a millisecond or
+    // more that it spends opening the file; its events wait until this handler has returned. It
+    // takes its copies of the path and the algorithm here, on the main thread.
+    const Choice choice = CurrentChoice();
+    auto* worker = new SingleFileThread(this, m_workerSlot, ID_WORKER_EVENT, choice.path, choice.hashType);
     {
         wxCriticalSectionLocker lock(m_workerSlot.lock);
         m_workerSlot.newest = worker;
@@ -278,10 +267,22 @@ void SingleFilePanel::OnCalculate(wxCommandEvent&)
         // A detached thread that never ran is not deleted by the toolkit; its destructor
         // empties the slot.
         delete worker;
-        m_running = false;
-        ShowIdle(previousResult, previousCopy, previousGauge);
+        ShowProgress(previousGauge);
         wxMessageBox(Texts::NoThread(), Texts::FailureCaption(), wxOK | wxICON_EXCLAMATION, this);
+        return;
     }
+    m_calculating = choice;
+    m_running = true;
+
+    m_resultText->Clear();
+    m_copyButton->Disable();
+    // A disabled button keeps no focus: GTK leaves it nowhere, and Windows' toolkit moves it on
+    // as Tab would, to a link, where the next Space would open the web site. The result box,
+    // where the digest will be, holds it until the digest comes.
+    m_focusParked = FindFocus() == m_calculateButton;
+    if (m_focusParked)
+        m_resultText->SetFocus();
+    m_calculateButton->Disable();
 }
 
 void SingleFilePanel::OnCopyResult(wxCommandEvent&)
