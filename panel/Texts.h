@@ -16,7 +16,8 @@ namespace Texts
 // that Alt and the letter reach the control with, shown underlined.
 // TRANSLATORS: every text with an "&" marks its access key, the letter before which it stands:
 // give each of the six (Type, File Path, Result, Browse, Copy Result, Calculate) a different
-// letter that a keyboard of your language types, or add "(&T)" where the script has none.
+// letter that a keyboard of your language types. Where your desktop marks a Latin letter after
+// the text instead (Chinese, Japanese, Korean, Hindi, Bengali), add it as " (&T)" or "(&T)".
 // This one is the label of the list of algorithms to choose from (MD5, SHA1).
 inline wxString TypeLabel() { return _("&Type:"); }
 inline wxString PathLabel() { return _("&File Path:"); }
