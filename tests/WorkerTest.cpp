@@ -57,25 +57,6 @@ std::vector<int> Range(int first, int last)
     return values;
 }
 
-// The percentages after each 4096-byte piece of `reads` reads of the file but the very last piece.
-std::vector<int> EventsForReads(long long size, int reads)
-{
-    std::vector<int> values;
-    const long long total = size * reads;
-    long long done = 0;
-    for (int read = 0; read < reads; ++read)
-    {
-        for (long long at = 0; at < size; at += 4096)
-        {
-            done += std::min<long long>(4096, size - at);
-            const int percent = static_cast<int>(done * 100 / total);
-            if (done < total && (values.empty() || values.back() != percent))
-                values.push_back(percent);
-        }
-    }
-    return values;
-}
-
 // What another program's write during the read is reported as: on Linux its lease break comes
 // first, so the writer is known ("was open for writing"); under Wine, which grants no oplock,
 // only the file's state tells ("changed").
@@ -90,17 +71,17 @@ constexpr const char* kAWritersChangeMessage = "changed while it was being read"
 class WorkerTest : public KorvelinTest
 {
 protected:
-    // Calculates the SHA-1 digest of a file written a moment ago where nothing watches for
-    // writers: it is read twice, the second time once the file system's time step is over, and
-    // has its digest.
-    void ExpectReadTwiceWithItsDigest(const std::string& path, long long size)
+    // Calculates the SHA-1 digest of a file of many pieces written a moment ago where nothing
+    // watches for writers: it is read twice, the second time once the file system's time step is
+    // over, and has its digest. The gauge rises once over both reads, a step per percent.
+    void ExpectReadTwiceWithItsDigest(const std::string& path)
     {
         const auto made = std::chrono::steady_clock::now();
         const WorkerEventLog& log = Calculate(path, "SHA1");
         ASSERT_TRUE(log.Finished());
         EXPECT_EQ(log.events.back().value, 100);
         EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
-        EXPECT_EQ(log.ProgressValues(), EventsForReads(size, 2)) << "not read twice";
+        EXPECT_EQ(log.ProgressValues(), Range(0, 99)) << "the gauge went back, or skipped a percent";
         EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
     }
 };
@@ -119,9 +100,9 @@ TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
         {8192, {50}},                //
         {100 * 4096, Range(1, 99)},  // one event per piece
         {1048577, Range(0, 99)},     // 257 pieces, but one event per percent
-        // Read in blocks of many pieces: the same pieces and events across a block's end.
-        {READ_BLOCK_SIZE, EventsForReads(READ_BLOCK_SIZE, 1)},
-        {2 * READ_BLOCK_SIZE + 4097, EventsForReads(2 * READ_BLOCK_SIZE + 4097, 1)},
+        // Read in blocks of many pieces: each percent once, across a block's end too.
+        {READ_BLOCK_SIZE, Range(0, 99)},
+        {2 * READ_BLOCK_SIZE + 4097, Range(0, 99)},
     };
     std::vector<std::string> paths;
     for (const auto& c : cases)
@@ -576,7 +557,7 @@ TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecon
     {
         SCOPED_TRACE("nobody writes: the same digest twice");
         const std::string path = UnleasableFile("settled", size);
-        ExpectReadTwiceWithItsDigest(path, size);
+        ExpectReadTwiceWithItsDigest(path);
     }
     // Another program rewrites it at the same length while the worker is held after its first
     // block, in the same second as the file was made: the times stay as they were. Tried again
@@ -923,7 +904,7 @@ TEST_F(WorkerTest, AFileWrittenAMomentAgoIsReadTwiceWhereNoOplockIsGranted)
         if (granted)
             GTEST_SKIP() << "the system grants an oplock here: writers are watched, and the file is read once";
     }
-    ExpectReadTwiceWithItsDigest(path, size);
+    ExpectReadTwiceWithItsDigest(path);
 }
 
 // Korvelin never keeps another program from using the file it reads: one that opens it for
