@@ -20,6 +20,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -148,7 +149,8 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
     outer->SetSizeHints(this);
 
     // Enter follows a link, as Space does, on every platform (Windows' toolkit gives Enter to
-    // the window's default button, of which there is none).
+    // the window's default button, of which there is none). Where no handler takes the link's
+    // event, the browser is opened as the control itself does it.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         auto* link = dynamic_cast<wxHyperlinkCtrl*>(FindFocus());
         const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
@@ -157,8 +159,10 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
             event.Skip();
             return;
         }
+        link->SetVisited();
         wxHyperlinkEvent follow(link, link->GetId(), link->GetURL());
-        link->GetEventHandler()->ProcessEvent(follow);
+        if (!link->GetEventHandler()->ProcessEvent(follow))
+            wxLaunchDefaultBrowser(link->GetURL());
     });
 
     // The toolkit sends a close request only to the window being closed, never to its children.

@@ -2,7 +2,8 @@
 # korvelin.exe as a user meets it under Wine, seen only from outside, from other X clients: its
 # window titled Korvelin appears; a file dragged onto it from another program is hashed and
 # Copy Result puts the digest that md5sum gives on the X clipboard; closing the window during a
-# large file ends the program at once with exit code 0.
+# large file ends the program at once with exit code 0; Tab to each link and Enter (or Space)
+# opens its web address in the browser, which Wine starts as xdg-open here.
 #   windows_outside.sh KORVELIN.EXE    (WINEPREFIX as the suite's; needs a display)
 set -u
 here=$(dirname "$0")
@@ -106,4 +107,26 @@ close
 took=$((($(date +%s%N) - started) / 1000000))
 echo "closed during the calculation: the program ended ${took} ms after the close, with $status"
 check "the program closed during a calculation exits with 0" [ "$status" -eq 0 ]
+# 3. The links from the keyboard alone: the browser is a stand-in that notes what it was given.
+mkdir "$dir/bin"
+printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$dir" >"$dir/bin/xdg-open"
+chmod +x "$dir/bin/xdg-open"
+opened() { grep -qxF "$1" "$dir/opened" 2>/dev/null; }
+# follow TABS KEY URL: a fresh window, Tab so many times from the Type list, then the key.
+follow() {
+    rm -f "$dir/opened"
+    PATH="$dir/bin:$PATH" wine "$exe" >/dev/null 2>&1 &
+    pid=$!
+    find_window
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1
+    for _ in $(seq 1 "$1"); do xdotool key Tab; done
+    xdotool key "$2"
+    check "$2 on the link to $3 opens it in the browser" wait_until 20 opened "$3"
+    close
+}
+# Type, File Path, Browse..., Result, Calculate (Copy Result is disabled), then the two links.
+follow 5 Return https://korvelin.example/
+follow 6 Return https://korvelin.example/donate.html
+follow 6 KP_Enter https://korvelin.example/donate.html
+follow 5 space https://korvelin.example/
 finish
