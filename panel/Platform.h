@@ -20,6 +20,9 @@ void SetLabelFor(wxStaticText* label, wxWindow* control);
 // Makes a read-only list one stop of the Tab key, with no text caret, where the native list is
 // made of a text box and a button that would each take the focus.
 void MakeOneTabStop(wxComboBox* list);
+// The least height of the read-only list's row, whose list fills it, where the native list is
+// lower than the text boxes of the other rows (`boxHeight` pixels): 0 where it is not.
+int ListRowHeight(int boxHeight);
 // Whether the system would open the file by another name than this one (Windows drops a dot or
 // a space at the end of a name, which other programs can make and Explorer shows).
 bool NotOpenedAsGiven(const wxString& path);

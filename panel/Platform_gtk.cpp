@@ -59,6 +59,11 @@ void MakeOneTabStop(wxComboBox* list)
     g_object_unref(noCaret);
 }
 
+int ListRowHeight(int)
+{
+    return 0; // the list is a text box of the others' height with a button
+}
+
 bool NotOpenedAsGiven(const wxString&)
 {
     return false;

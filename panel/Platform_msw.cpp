@@ -63,6 +63,15 @@ void SetLabelFor(wxStaticText* label, wxWindow* control)
 
 void MakeOneTabStop(wxComboBox*) {} // a read-only list is one control
 
+int ListRowHeight(int boxHeight)
+{
+    // The system's combo box is lower than the boxes (21 against 23 pixels at 96 DPI, 33 against
+    // 44 at 192 under Wine). Given a taller row, the toolkit sets the height of its selection
+    // field, whose text the system draws in the middle. (Not by a least size of the list's own:
+    // the toolkit then takes that for the list's natural height, which it leaves to the system.)
+    return boxHeight;
+}
+
 bool NotOpenedAsGiven(const wxString& path)
 {
     return !path.empty() && (path.Last() == '.' || path.Last() == ' ');

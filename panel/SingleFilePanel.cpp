@@ -102,7 +102,7 @@ SingleFilePanel::SingleFilePanel(wxWindow* parent)
                                       m_hashTypes, wxCB_READONLY);
     Platform::MakeOneTabStop(m_hashTypeChoice);
     grid->Add(m_hashTypeChoice, 1, wxEXPAND, 0);
-    grid->Add(1, 1, 0, 0, 0);
+    m_listRowSpacer = grid->Add(1, 1, 0, 0, 0);
 
     wxStaticText* pathLabel = addLabel(Texts::PathLabel());
     m_filePathText = new ReadOnlyBox(this);
@@ -179,6 +179,9 @@ void SingleFilePanel::SizeForDpi(const std::function<int(int)>& pixels)
         for (wxSizerItem* item : sizer->GetChildren())
             item->SetBorder(pixels(BORDER_DIP));
     m_resultText->SetMinSize(wxSize(WholeDigestWidth(m_resultText), -1));
+    // A box is as tall as the button beside it; the list's row has none.
+    const int boxHeight = std::max(m_resultText->GetBestSize().y, m_copyButton->GetBestSize().y);
+    m_listRowSpacer->SetMinSize(1, std::max(1, Platform::ListRowHeight(boxHeight)));
 }
 
 void SingleFilePanel::OnDpiChanged(wxDPIChangedEvent& event)

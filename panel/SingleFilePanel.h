@@ -18,6 +18,7 @@ class wxDPIChangedEvent;
 class wxFlexGridSizer;
 class wxGauge;
 class wxHyperlinkEvent;
+class wxSizerItem;
 class wxTextCtrl;
 class wxThreadEvent;
 class wxWindow;
@@ -86,6 +87,7 @@ private:
     wxTextCtrl* m_resultText = nullptr;
     wxComboBox* m_hashTypeChoice = nullptr;
     wxButton* m_copyButton = nullptr;
+    wxSizerItem* m_listRowSpacer = nullptr; // beside the list, in the column of the buttons
     wxButton* m_calculateButton = nullptr;
     wxGauge* m_progressGauge = nullptr;
     wxArrayString m_hashTypes;

@@ -101,6 +101,7 @@ TEST_F(WindowTest, TheGapsAndBordersScaleAsTheControlsDo)
         EXPECT_EQ(PlacedOnScreen(c.typeLabel).GetLeft() - origin.x, pixels(3)) << "the grid's border";
         EXPECT_EQ(PlacedOnScreen(c.notice).GetLeft() - origin.x, 2 * pixels(3)) << "the notice's borders";
         EXPECT_GE(c.result->GetSize().x, c.result->GetTextExtent(wxString('0', 40)).x) << "the digest's width";
+        EXPECT_EQ(PlacedOnScreen(c.hashType).GetHeight(), path.GetHeight()) << "the list's height";
     };
     expectSpacing([this](int dip) { return Panel()->FromDIP(dip); });
 #ifdef __WXMSW__
@@ -275,6 +276,35 @@ TEST_F(WindowTest, AMissingIconResourceIsPassedOverWithoutAWord)
 
 // The manifest makes the program aware of each monitor's DPI: the system does not stretch a
 // 96-DPI bitmap of the window on a high-DPI screen.
+// The Type list is as tall as the boxes below it, at every DPI, and the system draws its choice
+// in its middle, level with the middle of its label. Measured on the native windows themselves.
+TEST_F(WindowTest, OnWindowsTheTypeListIsAsTallAsTheBoxesWithItsChoiceLevelWithItsLabel)
+{
+    const PanelControls& c = Controls();
+    Panel()->Layout();
+    PumpEvents();
+    const auto rectOf = [](const wxWindow* w) {
+        RECT r;
+        ::GetWindowRect(static_cast<HWND>(w->GetHWND()), &r);
+        return r;
+    };
+    const RECT list = rectOf(c.hashType), path = rectOf(c.path), result = rectOf(c.result);
+    EXPECT_EQ(list.bottom - list.top, path.bottom - path.top) << "the list's height";
+    EXPECT_EQ(list.bottom - list.top, result.bottom - result.top);
+    // Twice the middles, on the screen: of the list's item rectangle, where the system draws the
+    // choice, and of the label.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(static_cast<HWND>(c.hashType->GetHWND()), &info));
+    POINT item{0, info.rcItem.top};
+    ::ClientToScreen(static_cast<HWND>(c.hashType->GetHWND()), &item);
+    const int choiceMiddle = 2 * item.y + (info.rcItem.bottom - info.rcItem.top);
+    const RECT label = rectOf(c.typeLabel);
+    const int labelMiddle = label.top + label.bottom;
+    EXPECT_LE(std::abs(choiceMiddle - labelMiddle), 2) << "the choice is off its label's middle by half of "
+                                                        << choiceMiddle - labelMiddle << " px";
+}
+
 TEST_F(WindowTest, OnWindowsTheProgramIsPerMonitorDpiAware)
 {
     // Asked by name: the declarations need a newer Windows than the build targets.

@@ -9,4 +9,4 @@ export KORVELIN_EXPECT_DPI="$1"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$KORVELIN_EXPECT_DPI" /f >/dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 wineserver -w
-exec wine "$2" --gtest_filter='WindowTest.Opens*:WindowTest.Refuses*:WindowTest.TheGaps*:Keyboard*'
+exec wine "$2" --gtest_filter='WindowTest.Opens*:WindowTest.Refuses*:WindowTest.TheGaps*:WindowTest.OnWindowsTheTypeList*:Keyboard*'
