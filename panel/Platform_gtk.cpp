@@ -41,6 +41,14 @@ void KeepFocusOffButtons(GtkWidget* widget, gpointer)
     else if (GTK_IS_CONTAINER(widget) && !GTK_IS_ENTRY(widget))
         gtk_container_forall(GTK_CONTAINER(widget), KeepFocusOffButtons, nullptr);
 }
+
+// Selects the choice in the list's text box once the list has put it there. A screen reader
+// (Orca) speaks text that a box gains as it is typed, or as it is selected, but not what a box
+// that cannot be edited gains by itself: a new choice by the arrow keys would go unsaid.
+void SelectTheChoice(GtkComboBox* list, gpointer)
+{
+    gtk_editable_select_region(GTK_EDITABLE(gtk_bin_get_child(GTK_BIN(list))), 0, -1);
+}
 } // namespace
 
 void MakeOneTabStop(wxComboBox* list)
@@ -48,9 +56,11 @@ void MakeOneTabStop(wxComboBox* list)
     // The toolkit makes a read-only list of a list with a text box, whose text is not editable:
     // the box and the list's button would each take the focus. The box keeps it, where the
     // arrow keys choose and Alt+Down opens the list and where assistive technologies read the
-    // choice; its caret, which offers typing that cannot be done, is not drawn.
+    // choice, selected as the box selects it when it takes the focus; its caret, which offers
+    // typing that cannot be done, is not drawn.
     GtkWidget* widget = list->GetHandle();
     gtk_container_forall(GTK_CONTAINER(widget), KeepFocusOffButtons, nullptr);
+    g_signal_connect_after(widget, "changed", G_CALLBACK(SelectTheChoice), nullptr);
     GtkWidget* box = gtk_bin_get_child(GTK_BIN(widget));
     GtkCssProvider* noCaret = gtk_css_provider_new();
     gtk_css_provider_load_from_data(noCaret, "entry { caret-color: transparent; }", -1, nullptr);

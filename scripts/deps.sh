@@ -33,7 +33,7 @@ korvelin_packages() {
         echo libgtest-dev mount e2fsprogs xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
             libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
-            dbus-daemon $KORVELIN_CLIPBOARD_MANAGERS $KORVELIN_COMPOSITORS
+            dbus-daemon at-spi2-core gir1.2-atspi-2.0 $KORVELIN_CLIPBOARD_MANAGERS $KORVELIN_COMPOSITORS
     fi
 }
 
