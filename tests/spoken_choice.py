@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""What a screen reader is told when the Type list's choice changes by the keys: the text box of
-the list, which has the focus, gains the new choice's text and has it selected, the one kind of
-change to a box that cannot be edited that Orca speaks ("Insertion is also selected"; a text
-that a read-only box gains by itself goes unsaid). Listens to the accessibility bus as Orca does.
+"""What a screen reader is told when the Type list's choice changes by the keys or by the mouse:
+the text box of the list, which has the focus, gains the new choice's text and has it selected,
+the one kind of change to a box that cannot be edited that Orca speaks ("Insertion is also
+selected"; a text that a read-only box gains by itself goes unsaid); chosen from the list's
+menu with the mouse, the box then takes the focus back with the choice in it, which Orca speaks
+as it speaks every new focus. Listens to the accessibility bus as Orca does.
 
     spoken_choice.py KORVELIN    (a display and a session bus; prints what it saw)"""
 import subprocess
@@ -14,6 +16,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 inserted = []  # (text, selected text, where the selection starts, where the text went, focused)
+focused = []  # the text of each box of the program that took the focus
 
 
 def on_insert(event):
@@ -28,6 +31,38 @@ def on_insert(event):
         inserted.append((text, chosen, selection.start_offset if selection else -1, event.detail1, focused))
     except GLib.Error:
         pass
+
+
+def on_focus(event):
+    try:
+        source = event.source
+        if event.detail1 == 1 and source.get_role() == Atspi.Role.TEXT and source.get_process_id() == program.pid:
+            focused.append(Atspi.Text.get_text(source, 0, -1))
+    except GLib.Error:
+        pass
+
+
+def find(accessible, role, name=None, depth=0):
+    """The first showing descendant of the role (and name)."""
+    try:
+        states = accessible.get_state_set()
+        if accessible.get_role() == role and name in (None, accessible.get_name()) and \
+                states.contains(Atspi.StateType.SHOWING):
+            return accessible
+        for i in range(accessible.get_child_count() if depth < 30 else 0):
+            found = find(accessible.get_child_at_index(i), role, name, depth + 1)
+            if found is not None:
+                return found
+    except GLib.Error:
+        pass
+    return None
+
+
+def click(accessible, from_right=None):
+    """Clicks the middle of it, or so far from its right end."""
+    e = Atspi.Component.get_extents(accessible, Atspi.CoordType.SCREEN)
+    x = e.x + e.width - from_right if from_right else e.x + e.width // 2
+    subprocess.run(["xdotool", "mousemove", str(x), str(e.y + e.height // 2), "click", "1"])
 
 
 def wait_for(predicate, seconds):
@@ -48,6 +83,8 @@ def korvelin_window():
 
 listener = Atspi.EventListener.new(on_insert)
 listener.register("object:text-changed:insert")
+focus_listener = Atspi.EventListener.new(on_focus)
+focus_listener.register("object:state-changed:focused")
 program = subprocess.Popen([sys.argv[1]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 failures = 0
 try:
@@ -67,6 +104,25 @@ try:
         if not told or seen[-1][1] != choice or seen[-1][2] != seen[-1][3] or not seen[-1][4]:
             print("FAILED: %s to %s is not told as a selected insertion in the focused box" % (key, choice))
             failures += 1
+    # By the mouse: the list's button at its right end, then the other choice in its menu.
+    desktop = Atspi.get_desktop(0)
+    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    app = next((a for a in apps if a is not None and a.get_process_id() == program.pid), None)
+    combo = find(app, Atspi.Role.COMBO_BOX) if app is not None else None
+    del inserted[:], focused[:]
+    if combo is not None:
+        click(combo, from_right=12)
+        wait_for(lambda: find(app, Atspi.Role.MENU_ITEM, "SHA1") is not None, 10)
+        item = find(app, Atspi.Role.MENU_ITEM, "SHA1")
+        if item is not None:
+            click(item)
+    told = wait_for(lambda: "SHA1" in focused and any(t[0] == "SHA1" for t in inserted), 10)
+    seen = [t for t in inserted if t[0] == "SHA1"]
+    print("the mouse: the list's box gained %r, selected %r, and took the focus back with %r"
+          % ("SHA1" if seen else None, seen[-1][1] if seen else None, focused[-1] if focused else None))
+    if not told or seen[-1][1] != "SHA1":
+        print("FAILED: SHA1 chosen with the mouse is not told")
+        failures += 1
 finally:
     program.terminate()
     program.wait()
