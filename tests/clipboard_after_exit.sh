@@ -76,7 +76,7 @@ for round in 1 2 3 4; do
     requester_status=$?
     status=0
     wait "$tests_pid" || status=$?
-    echo "round $round ($copy_test), requests across the exit: $asked"
+    echo "round $round ($copy_test), requests across the exit: $asked (the requester's status $requester_status)"
     check "round $round: the program copied a digest and exited with 0" [ "$status" -eq 0 -a -s "$dir/copied" ]
     # Without a manager the text is there only for the moment between the copy and the exit.
     [ $round -le 2 ] && check "round $round: the requests got the text while the program held the clipboard" \

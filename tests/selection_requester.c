@@ -52,7 +52,10 @@ int main(int argc, char** argv)
     const pid_t pid = (pid_t)atol(argv[1]);
     Display* display = XOpenDisplay(NULL);
     if (display == NULL)
+    {
+        fprintf(stderr, "korvelin_selection_requester: cannot open the display %s\n", XDisplayName(NULL));
         return 2;
+    }
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
