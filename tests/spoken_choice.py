@@ -94,6 +94,15 @@ try:
     window = korvelin_window()
     subprocess.run(["xdotool", "windowfocus", "--sync", window], stderr=subprocess.DEVNULL)
     subprocess.run(["xdotool", "key", "--window", window, "alt+t"])
+    # The keys go to the list's box once it has the focus.
+    desktop = Atspi.get_desktop(0)
+    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    app = next((a for a in apps if a is not None and a.get_process_id() == program.pid), None)
+    combo = find(app, Atspi.Role.COMBO_BOX) if app is not None else None
+    box = find(combo, Atspi.Role.TEXT) if combo is not None else None
+    if box is None or not wait_for(lambda: box.get_state_set().contains(Atspi.StateType.FOCUSED), 10):
+        print("FAILED: the list's box did not take the focus")
+        sys.exit(1)
     for key, choice in (("Down", "SHA1"), ("Up", "MD5")):
         del inserted[:]
         subprocess.run(["xdotool", "key", "--window", window, key])
@@ -105,10 +114,6 @@ try:
             print("FAILED: %s to %s is not told as a selected insertion in the focused box" % (key, choice))
             failures += 1
     # By the mouse: the list's button at its right end, then the other choice in its menu.
-    desktop = Atspi.get_desktop(0)
-    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
-    app = next((a for a in apps if a is not None and a.get_process_id() == program.pid), None)
-    combo = find(app, Atspi.Role.COMBO_BOX) if app is not None else None
     del inserted[:], focused[:]
     if combo is not None:
         click(combo, from_right=12)
