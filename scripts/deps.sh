@@ -2,8 +2,10 @@
 # Installs the Debian packages that are missing for a task: "run" (build and start), "display"
 # (a virtual display), "test" (build, run the test suite under a virtual display, check the
 # packaging), "bench" (the benchmark with its model disks), "windows" (cross-build korvelin.exe, and Wine to run it), "release" (make and
-# check what a release publishes) or "debian13" (make a Debian 13 system to test in). Sourced
-# by the other scripts; safe to run again: it installs only what is not there yet.
+# check what a release publishes), "debian13" (make a Debian 13 system to test in) or "arm64"
+# (make the arm64 systems and run their programs under emulation). With "arm64" after the task,
+# the libraries that are built against are the arm64 ones (in the system that cross-builds).
+# Sourced by the other scripts; safe to run again: it installs only what is not there yet.
 set -eu
 
 korvelin_packages() {
@@ -19,20 +21,39 @@ korvelin_packages() {
         echo debootstrap debian-archive-keyring git
         return
     fi
+    if [ "$1" = arm64 ]; then
+        echo debootstrap debian-archive-keyring git qemu-user-static util-linux xvfb xauth
+        return
+    fi
+    # What the checks of the package installed into a system of its own run there, beside the
+    # program's own libraries (Debian 13's names: that is the system they are installed in).
+    if [ "$1" = installed ]; then
+        echo file gzip desktop-file-utils appstream x11-utils xdotool xclip python3 fonts-dejavu-core \
+            libwxgtk3.2-1t64 libcrypto++8t64 wx3.2-i18n
+        return
+    fi
     if [ "$1" = windows ]; then
         echo build-essential cmake make dpkg-dev xz-utils file gettext locales g++-mingw-w64-x86-64-posix \
             binutils-mingw-w64-x86-64 wine wine64 nsis xvfb xauth x11-utils xclip xdotool python3-gi gir1.2-gtk-3.0 \
             $KORVELIN_FONTS
         return
     fi
-    echo build-essential cmake pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev wx3.2-i18n
+    # The libraries that are built against, of this machine's architecture or the one given.
+    libraries="libwxgtk3.2-dev libgtk-3-dev libcrypto++-dev"
+    # The suite's: GoogleTest, X for its second client, Wayland and xkbcommon for the virtual
+    # keyboard it builds for the compositors, and the toolkit's loader of the theme's SVG icons
+    # for the program's own architecture.
+    [ "$1" = test ] && libraries="$libraries libgtest-dev libx11-dev libwayland-dev libxkbcommon-dev librsvg2-common"
+    [ -z "${2:-}" ] || libraries=$(echo $libraries | sed "s/\([^ ]*\)/\1:$2/g")
+    echo build-essential cmake pkg-config gettext wx3.2-i18n $libraries
+    [ -z "${2:-}" ] || echo "crossbuild-essential-$2"
     if [ "$1" = release ]; then
         echo git dpkg-dev file zip unzip lintian diffoscope-minimal appstream desktop-file-utils
     fi
     if [ "$1" = test ]; then
-        echo libgtest-dev mount e2fsprogs xvfb xauth x11-utils xclip \
+        echo mount e2fsprogs xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
-            libx11-dev python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
+            python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
             dbus-daemon at-spi2-core gir1.2-atspi-2.0 $KORVELIN_CLIPBOARD_MANAGERS $KORVELIN_COMPOSITORS
     fi
 }
@@ -49,13 +70,13 @@ KORVELIN_CLIPBOARD_MANAGERS="xfce4-settings xfce4-clipman trayer parcellite clip
 KORVELIN_IF_THE_RELEASE_HAS="parcellite"
 
 # The Wayland compositors that the tests copy on, each run headless, with what they need: the
-# programs that copy and paste there, sway's clipboard manager, a keyboard for weston (its
-# display) and for GNOME's compositor (Python's D-Bus).
-KORVELIN_COMPOSITORS="sway weston mutter wl-clipboard clipman xdotool libwayland-dev libxkbcommon-dev"
+# programs that copy and paste there and sway's clipboard manager. The keyboard that the tests
+# build for weston and GNOME's compositor needs the Wayland libraries among the test's.
+KORVELIN_COMPOSITORS="sway weston mutter wl-clipboard clipman xdotool"
 
 korvelin_install_deps() {
     missing=""
-    for package in $(korvelin_packages "$1"); do
+    for package in $(korvelin_packages "$@"); do
         status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
         case "$status" in
             *"install ok installed"*) ;;
@@ -113,8 +134,8 @@ korvelin_generate_locales() {
 }
 
 # Runs the calling script ("$@": its path and arguments) again in an environment of its own: a
-# fixed PATH, locale and time zone, and nothing else of the caller's but the folder of the cached
-# Windows libraries and the callers' mark (scripts/cleanup.sh), which nothing that is built names. Once there, gives it an empty home of its
+# fixed PATH, locale and time zone, and nothing else of the caller's but the folders of the cached
+# Windows libraries and arm64 systems and the callers' mark (scripts/cleanup.sh), which nothing that is built names. Once there, gives it an empty home of its
 # own, which the script removes: what a caller's home holds (dpkg-buildflags reads
 # ~/.config/dpkg/buildflags.conf) reaches nothing either. MARKER names the variable that tells
 # the two runs apart.
@@ -125,6 +146,7 @@ korvelin_own_environment() {
     if [ "$(eval echo "\${$marker:-}")" != own ]; then
         exec env -i "$marker=own" PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent LC_ALL=C.UTF-8 TZ=UTC \
             ${KORVELIN_WINDOWS_CACHE:+"KORVELIN_WINDOWS_CACHE=$KORVELIN_WINDOWS_CACHE"} \
+            ${KORVELIN_ARM64_CACHE:+"KORVELIN_ARM64_CACHE=$KORVELIN_ARM64_CACHE"} \
             ${KORVELIN_RUNS:+"KORVELIN_RUNS=$KORVELIN_RUNS"} sh "$@"
     fi
     HOME=$(mktemp -d)
