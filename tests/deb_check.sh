@@ -1,20 +1,25 @@
 #!/bin/sh
-# cpack makes korvelin_<version>_amd64.deb with computed dependencies and every installed
-# file, and the packaged program starts and shows its window.
+# cpack makes korvelin_<version>_<architecture>.deb with computed dependencies and every
+# installed file, and the packaged program starts and shows its window.
+#   deb_check.sh BUILD VERSION APP_ID ARCHITECTURE      (ARCHITECTURE: Debian's name, amd64 or arm64)
 set -u
 . "$(dirname "$0")/window.sh"
 build="$1"
 version="$2"
 app_id="$3"
+architecture="$4"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-deb="$out/korvelin_${version}_amd64.deb"
-check "the package korvelin_${version}_amd64.deb" [ -f "$deb" ]
+deb="$out/korvelin_${version}_${architecture}.deb"
+check "the package korvelin_${version}_${architecture}.deb" [ -f "$deb" ]
 
 info=$(dpkg-deb -f "$deb")
 check "version" text_has "$info" -x "Version: $version"
+check "architecture" text_has "$info" -x "Architecture: $architecture"
+check "the program is built for it" text_has "$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/korvelin | file -)" \
+    "$(if [ "$architecture" = arm64 ]; then echo 'ARM aarch64'; else echo 'x86-64'; fi)"
 check "section utils" text_has "$info" -x 'Section: utils'
 check "maintainer" text_has "$info" '^Maintainer: .'
 check "description" text_has "$info" '^Description: .'

@@ -5,6 +5,8 @@
 #   up: each time nothing it started is left running and nothing stays mounted once the next
 #   run has begun, and every next run makes the system anew without touching what it bound in
 #   (scratch folders stand for the machine's /dev and /sys);
+# - the arm64 emulator that scripts/emulator.sh registers for a script is no longer registered
+#   within seconds of that script's SIGTERM or SIGKILL;
 # - tests/clipboard_managers.sh, stopped during its rounds under load, ends within seconds and
 #   leaves none of its desktops' programs, nor its busy loops, running.
 # Run as root, with the network that debootstrap needs; after the suite's build (build/test).
@@ -92,6 +94,27 @@ check "$case_name: nothing runs in it" nothing_inside apt-get
 stop_maker TERM "$case_name"
 after "$case_name"
 grep -q 'Not removing' "$dir/maker.log" && cat "$dir/maker.log"
+
+# The arm64 emulator, registered for a script that is then stopped: by SIGTERM, and by SIGKILL,
+# which it cannot act on. Its entry is looked for through a mount of binfmt_misc of the check's own.
+entries() {
+    unshare --mount sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc && ls /proc/sys/fs/binfmt_misc'
+}
+registered() { entries | grep -qx "korvelin-aarch64-$1"; }
+unregistered() { entries | grep -q '^register$' && ! registered "$1"; }
+for signal in TERM KILL; do
+    case_name="the emulator's script stopped by SIG$signal"
+    sh -c '. "$1/scripts/cleanup.sh"; . "$1/scripts/emulator.sh"; korvelin_emulate_arm64 && korvelin_wait sleep 600' \
+        emulated "$root" >"$dir/emulator.log" 2>&1 &
+    script=$!
+    if check "$case_name: the emulator is registered" wait_until 30 registered "$script"; then
+        kill "-$signal" "$script"
+        check "$case_name: its entry is gone within 5 s" wait_until 5 unregistered "$script"
+    else
+        cat "$dir/emulator.log"
+    fi
+    wait "$script" 2>/dev/null
+done
 
 # The clipboard managers' table, stopped during its rounds under load.
 case_name="the clipboard table stopped under load"
