@@ -9,13 +9,15 @@
 #   set;
 # - a file in the work tree that is not committed reaches no artefact, whatever git is told to
 #   ignore;
-# - SHA256SUMS holds the sums of the four artefacts, and sha256sum -c agrees;
-# - lintian has nothing to say about the .deb, and the packaged desktop file and metainfo pass
-#   their validators;
+# - SHA256SUMS holds the sums of the five artefacts, and sha256sum -c agrees;
+# - lintian has nothing to say about either .deb, each holds a program of its architecture, and
+#   the packaged desktop file and metainfo pass their validators;
+# - the arm64 package installs in Debian 13 for arm64, under emulation, where its window opens
+#   and gives a digest and a copy (scripts/test-arm64.sh --install);
 # - the shipped programs carry no test hooks (a test build does: the check can see them);
 # - the portable zip holds korvelin.exe, the licence and the notices;
 # - the source tarball builds on its own with the plain `cmake -S . -B build && cmake --build build`.
-# Leaves the first clone's artefacts in build/release-check/.
+# Leaves the first clone's artefacts in build/release-check/. Run as root (the arm64 systems).
 #   scripts/check-release.sh
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,15 +92,26 @@ for file in $(cd "$first/dist" && ls); do
         timeout 600 diffoscope --text - "$first/dist/$file" "$second/dist/$file" | head -n 200
     fi
 done
-check "four artefacts in SHA256SUMS, and they check" sh -c \
-    "cd '$first/dist' && [ \$(wc -l <SHA256SUMS) -eq 4 ] && sha256sum -c --quiet SHA256SUMS"
+check "five artefacts in SHA256SUMS, and they check" sh -c \
+    "cd '$first/dist' && [ \$(wc -l <SHA256SUMS) -eq 5 ] && sha256sum -c --quiet SHA256SUMS"
 
 dist="$first/dist"
+for architecture in amd64 arm64; do
+    deb="$dist/korvelin_${version}_${architecture}.deb"
+    lintian_output=$(lintian --allow-root "$deb" 2>&1)
+    echo "lintian, $architecture: ${lintian_output:-nothing to say}"
+    check "lintian has nothing to say about the $architecture .deb" [ -f "$deb" -a -z "$lintian_output" ]
+    check "the $architecture .deb says so" [ "$(dpkg-deb -f "$deb" Architecture 2>/dev/null)" = "$architecture" ]
+    dpkg-deb -x "$deb" "$work/deb-$architecture"
+    check "the $architecture .deb's program has no test hooks" [ "$(grep -c "$hooks" "$work/deb-$architecture/usr/bin/korvelin")" -eq 0 ]
+done
+check "the amd64 program is an x86-64 one" text_has "$(file "$work/deb-amd64/usr/bin/korvelin")" 'x86-64'
+check "the arm64 program is an aarch64 one" text_has "$(file "$work/deb-arm64/usr/bin/korvelin")" 'ARM aarch64'
+check "the two packages hold the same files" [ "$(cd "$work/deb-amd64" && find . | LC_ALL=C sort)" = "$(cd "$work/deb-arm64" && find . | LC_ALL=C sort)" ]
+check "the arm64 package installs in Debian 13 arm64 and works there" \
+    korvelin_wait "$root/scripts/test-arm64.sh" --install "$dist/korvelin_${version}_arm64.deb"
 deb="$dist/korvelin_${version}_amd64.deb"
-lintian_output=$(lintian --allow-root "$deb" 2>&1)
-echo "lintian: ${lintian_output:-nothing to say}"
-check "lintian has nothing to say about the .deb" [ -z "$lintian_output" ]
-dpkg-deb -x "$deb" "$work/deb"
+mv "$work/deb-amd64" "$work/deb"
 desktop=$(ls "$work/deb/usr/share/applications/"*.desktop)
 metainfo=$(ls "$work/deb/usr/share/metainfo/"*.xml)
 check "desktop-file-validate says nothing" [ -z "$(desktop-file-validate "$desktop" 2>&1)" ]
@@ -112,7 +125,6 @@ mkdir "$work/zip"
 portable="$work/zip/korvelin-${version}-windows-x86_64"
 check "the zip holds the program, the licence and the notices" \
     [ "$(cd "$portable" && ls | tr '\n' ' ')" = "LICENSE.txt THIRD-PARTY-NOTICES.txt korvelin.exe " ]
-check "the .deb's program has no test hooks" [ "$(grep -c "$hooks" "$work/deb/usr/bin/korvelin")" -eq 0 ]
 check "korvelin.exe has no test hooks" [ "$(grep -c "$hooks" "$portable/korvelin.exe")" -eq 0 ]
 if [ -x "$root/build/test/app/korvelin" ]; then
     check "a test build's program does have them, so the check sees them" grep -q "$hooks" "$root/build/test/app/korvelin"

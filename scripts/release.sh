@@ -1,10 +1,13 @@
 #!/bin/sh
 # Makes everything that a release of Korvelin publishes, into dist/, from the committed sources:
 #   korvelin_<version>_amd64.deb                  the Debian package (CMake preset "release")
+#   korvelin_<version>_arm64.deb                  the same for arm64, cross-built in the arm64
+#                                                 build system (preset "release-arm64";
+#                                                 scripts/test-arm64.sh, which needs root)
 #   korvelin-<version>-setup.exe                  the Windows installer (preset "windows-release")
 #   korvelin-<version>-windows-x86_64.zip         korvelin.exe with the licence and the notices
 #   korvelin-<version>.tar.gz                     the sources, which build on their own
-#   SHA256SUMS                                    the SHA-256 sums of the four
+#   SHA256SUMS                                    the SHA-256 sums of the five
 # The same commit gives the same bytes from any clone, folder, time, umask, git configuration
 # and environment of the caller: everything is built from the commit's own files, taken out of git with a
 # pinned configuration into a folder of the script's own; every time stamp is the commit's
@@ -67,6 +70,8 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 (cd build/release && cpack -G DEB -B "$src/build/release/package")
 cp "build/release/package/korvelin_${version}_amd64.deb" "$dist/"
+# The same sources for arm64, built in a folder of that system's own.
+"$src/scripts/test-arm64.sh" --release "$src" "$dist"
 
 # Windows: the installer and the portable program.
 KORVELIN_WINDOWS_PREFIX=$("$src/scripts/windows-deps.sh" | tail -n 1)
@@ -88,7 +93,7 @@ find "$stage/$portable" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 cd "$dist"
 chmod 0644 ./*
-sha256sum "korvelin_${version}_amd64.deb" "korvelin-${version}-setup.exe" "$portable.zip" \
+sha256sum "korvelin_${version}_amd64.deb" "korvelin_${version}_arm64.deb" "korvelin-${version}-setup.exe" "$portable.zip" \
     "korvelin-${version}.tar.gz" >SHA256SUMS
 echo "dist/ holds, made of $commit:"
 cat "$dist/SHA256SUMS"
