@@ -56,8 +56,10 @@ korvelin_mount_system() {
     cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf" 2>/dev/null || true
 }
 
+# Its home is the run's /tmp, so that what programs keep there (settings, caches, recent files)
+# goes with the run.
 korvelin_in_system() {
-    korvelin_wait chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    korvelin_wait chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive KORVELIN_RUNS="$KORVELIN_RUNS" "$@"
 }
 
@@ -109,21 +111,23 @@ korvelin_free_display() {
 }
 
 # korvelin_start_display [IN]: starts a virtual display, Xvfb of the chroot IN or else of this
-# machine, on a number that no display holds here or inside, and holds that number outside too
-# (its lock file, which the caller removes) while it is in use; sets display_number, display_lock
-# and display_pid.
+# machine, on a number that no display holds here or inside, and sets display_number,
+# display_pid and display_lock. A display inside holds its number outside too, by a lock file
+# that the caller removes (display_lock); this machine's Xvfb takes its own (display_lock empty).
 korvelin_start_display() {
     korvelin_free_display
-    display_lock="/tmp/.X$display_number-lock"
+    display_lock=""
     # exec all the way down, so that the process started here is Xvfb itself, which the clean-up ends.
     if [ -n "${1:-}" ]; then
         (exec chroot "$1" /usr/bin/env -i PATH=/usr/bin:/bin KORVELIN_RUNS="$KORVELIN_RUNS" \
             Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1) &
+        display_pid=$!
+        display_lock="/tmp/.X$display_number-lock"
+        printf '%10d\n' "$display_pid" >"$display_lock"
     else
         (exec Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1) &
+        display_pid=$!
     fi
-    display_pid=$!
-    printf '%10d\n' "$display_pid" >"$display_lock"
     korvelin_tries=0
     until grep -q "@/tmp/.X11-unix/X$display_number\$" /proc/net/unix || [ $korvelin_tries -ge 100 ]; do
         sleep 0.1

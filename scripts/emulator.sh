@@ -21,12 +21,21 @@ korvelin_emulate_arm64() {
     [ -x "$interpreter" ] || { echo "no $interpreter: install qemu-user-static" >&2; return 1; }
     unshare --mount --propagation private sh -c '
         entry=/proc/sys/fs/binfmt_misc/$1
-        take_back() { [ -e "$entry" ] && echo -1 >"$entry"; exit 0; }
+        sleeper=""
+        take_back() {
+            [ -e "$entry" ] && echo -1 >"$entry"
+            [ -z "$sleeper" ] || { kill "$sleeper" 2>/dev/null; wait "$sleeper"; }
+            exit 0
+        }
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || exit 1
         trap take_back TERM INT HUP
         printf "%s" ":$1:M::$2:$3:$4:OPF" >/proc/sys/fs/binfmt_misc/register || exit 1
         echo registered >"$5"
-        while kill -0 "$6" 2>/dev/null; do sleep 1 & wait $!; done
+        while kill -0 "$6" 2>/dev/null; do
+            sleep 1 &
+            sleeper=$!
+            wait "$sleeper"
+        done
         take_back' korvelin-emulator "$korvelin_emulator_name" "$magic" "$mask" "$interpreter" \
         "$korvelin_emulator_ready" $$ &
     korvelin_emulator=$!

@@ -44,9 +44,7 @@ builder
 builder_root=$chroot_dir
 target
 target_root=$chroot_dir
-lock=""
 korvelin_on_exit 'korvelin_stop_marked
-    [ -n "$lock" ] && rm -f "$lock"
     for dir in "$builder_root" "$target_root"; do
         korvelin_stop_rooted_in "$dir"
         korvelin_unmount_below "$dir" || echo "test-arm64.sh: still mounted in $dir" >&2
@@ -106,7 +104,6 @@ install() {
     cp "$1" "$chroot_dir/work/"
     name=$(basename "$1")
     korvelin_start_display
-    lock=$display_lock
     echo "Installed into: $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"') ($(korvelin_in_system dpkg --print-architecture))"
     installed=0
     korvelin_in_system apt-get install -y -q --no-install-recommends "/work/$name" >/dev/null || installed=$?
@@ -123,8 +120,6 @@ install() {
     fi
     korvelin_in_system dpkg --purge korvelin >/dev/null 2>&1 || true
     kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null
-    rm -f "$lock"
-    lock=""
     done_with target
 }
 
