@@ -24,7 +24,7 @@ korvelin_emulate_arm64() {
         sleeper=""
         take_back() {
             [ -e "$entry" ] && echo -1 >"$entry"
-            [ -z "$sleeper" ] || { kill "$sleeper" 2>/dev/null; wait "$sleeper"; }
+            [ -z "$sleeper" ] || { kill "$sleeper" && wait "$sleeper"; } 2>/dev/null
             exit 0
         }
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || exit 1
