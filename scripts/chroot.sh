@@ -134,3 +134,23 @@ korvelin_start_display() {
         korvelin_tries=$((korvelin_tries + 1))
     done
 }
+
+# korvelin_check_installed DEB DISPLAY: installs the package /work/DEB into the system as a user
+# installs it, checks the program it installs on the display :DISPLAY with the suite's own checks
+# in /work/korvelin (its files, its window, a digest and a copy by the keyboard alone), and
+# removes it again; false if it does not install or a check fails.
+korvelin_check_installed() {
+    if ! korvelin_in_system apt-get install -y -q --no-install-recommends "/work/$1" >/dev/null; then
+        echo "FAILED: $1 does not install on $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"')"
+        return 1
+    fi
+    korvelin_checked=0
+    korvelin_app_id=$(sed -n 's/^set(KORVELIN_APP_ID "\(.*\)")$/\1/p' "$root/CMakeLists.txt")
+    for korvelin_check in "installed_check.sh /usr $korvelin_app_id" "keyboard_digest.sh /usr/bin/korvelin"; do
+        # shellcheck disable=SC2086
+        korvelin_in_system env DISPLAY=":$2" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+            sh /work/korvelin/tests/$korvelin_check || korvelin_checked=1
+    done
+    korvelin_in_system dpkg --purge korvelin >/dev/null 2>&1 || true
+    return $korvelin_checked
+}

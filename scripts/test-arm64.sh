@@ -105,20 +105,7 @@ install() {
     name=$(basename "$1")
     korvelin_start_display
     echo "Installed into: $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"') ($(korvelin_in_system dpkg --print-architecture))"
-    installed=0
-    korvelin_in_system apt-get install -y -q --no-install-recommends "/work/$name" >/dev/null || installed=$?
-    if [ "$installed" -ne 0 ]; then
-        echo "FAILED: $name does not install on Debian 13 arm64"
-        status=1
-    else
-        app_id=$(sed -n 's/^set(KORVELIN_APP_ID "\(.*\)")$/\1/p' "$root/CMakeLists.txt")
-        for check in "installed_check.sh /usr $app_id" "keyboard_digest.sh /usr/bin/korvelin"; do
-            # shellcheck disable=SC2086
-            korvelin_in_system env DISPLAY=":$display_number" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-                sh /work/korvelin/tests/$check || status=1
-        done
-    fi
-    korvelin_in_system dpkg --purge korvelin >/dev/null 2>&1 || true
+    korvelin_check_installed "$name" "$display_number" || status=1
     kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null
     done_with target
 }

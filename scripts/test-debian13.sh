@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the README's test command inside a Debian 13 (trixie) system, then installs the Debian
-# package there and checks the installed program (tests/installed_check.sh). The package is the
+# package there and checks the installed program (tests/installed_check.sh, and a digest and a
+# copy by the keyboard, tests/keyboard_digest.sh). The package is the
 # one that KORVELIN_DEB names (check-release.sh leaves the release's in build/release-check/),
 # or else one built here as a release builds it.
 #
@@ -62,17 +63,6 @@ status=0
 korvelin_in_system sh -c 'cd /work/korvelin && ./scripts/test.sh' || status=$?
 
 # The package as a user installs it, and the program it installs.
-name=$(basename "$deb")
-installed=0
-korvelin_in_system apt-get install -y -q --no-install-recommends "/work/$name" >/dev/null || installed=$?
-if [ "$installed" -ne 0 ]; then
-    echo "FAILED: $name does not install on Debian 13"
-    status=1
-else
-    korvelin_in_system env DISPLAY=":$number" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-        sh /work/korvelin/tests/installed_check.sh /usr "$(sed -n 's/^set(KORVELIN_APP_ID "\(.*\)")$/\1/p' "$root/CMakeLists.txt")" ||
-        status=1
-fi
-korvelin_in_system dpkg --purge korvelin >/dev/null 2>&1 || true
+korvelin_check_installed "$(basename "$deb")" "$number" || status=1
 korvelin_remove_tree "$chroot_dir/work"
 exit $status
