@@ -22,7 +22,7 @@ korvelin_packages() {
         return
     fi
     if [ "$1" = arm64 ]; then
-        echo debootstrap debian-archive-keyring git qemu-user-static util-linux xvfb xauth
+        echo debootstrap debian-archive-keyring git util-linux xvfb xauth
         return
     fi
     # What the checks of the package installed into a system of its own run there, beside the

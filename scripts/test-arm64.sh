@@ -8,8 +8,8 @@
 #   are its own, as on an arm64 desktop they would be that desktop's;
 # - Debian 13 for arm64, a system of arm64 programs only, into which the package is installed
 #   as a user installs it.
-# The arm64 programs run under qemu-user, which the kernel is told of for this run only
-# (scripts/emulator.sh). Run as root. Whatever ends it, nothing it started goes on, nothing stays
+# The arm64 programs run under qemu-user (Debian's qemu-user-static, unpacked into the cache),
+# which the kernel is told of for this run only (scripts/emulator.sh). Run as root. Whatever ends it, nothing it started goes on, nothing stays
 # mounted in either system and the emulator is no longer registered.
 #   scripts/test-arm64.sh              the README's whole suite, then the package in Debian 13
 #   scripts/test-arm64.sh --package    what tells whether the arm64 build is sound: the package
@@ -57,7 +57,7 @@ mkdir -p "$cache"
 exec 9>>"$cache/.lock"
 flock 9
 # The arm64 programs run from here on: the makers' package scripts run some.
-korvelin_emulate_arm64
+korvelin_emulate_arm64 "$cache"
 builder
 korvelin_make_system
 target
@@ -118,7 +118,7 @@ fi
 
 use builder
 git clone -q "$root" "$chroot_dir/work/korvelin"
-echo "Build system: $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"') with arm64, under $(qemu-aarch64-static --version | head -n 1)"
+echo "Build system: $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"') with arm64, under $("$korvelin_qemu/usr/bin/qemu-aarch64-static" --version | head -n 1)"
 if [ "$mode" = --package ]; then
     korvelin_in_system sh -c 'cd /work/korvelin && ./scripts/test.sh --arm64 -R "^(package|install|command_line|keyboard_digest)\$"' ||
         status=$?

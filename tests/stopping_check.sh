@@ -104,8 +104,8 @@ registered() { entries | grep -qx "korvelin-aarch64-$1"; }
 unregistered() { entries | grep -q '^register$' && ! registered "$1"; }
 for signal in TERM KILL; do
     case_name="the emulator's script stopped by SIG$signal"
-    sh -c '. "$1/scripts/cleanup.sh"; . "$1/scripts/emulator.sh"; korvelin_emulate_arm64 && korvelin_wait sleep 600' \
-        emulated "$root" >"$dir/emulator.log" 2>&1 &
+    sh -c '. "$1/scripts/cleanup.sh"; . "$1/scripts/emulator.sh"; korvelin_emulate_arm64 "$2" && korvelin_wait sleep 600' \
+        emulated "$root" "${KORVELIN_ARM64_CACHE:-/var/cache/korvelin-arm64}" >"$dir/emulator.log" 2>&1 &
     script=$!
     if check "$case_name: the emulator is registered" wait_until 30 registered "$script"; then
         kill "-$signal" "$script"
