@@ -104,8 +104,10 @@ registered() { entries | grep -qx "korvelin-aarch64-$1"; }
 unregistered() { entries | grep -q '^register$' && ! registered "$1"; }
 for signal in TERM KILL; do
     case_name="the emulator's script stopped by SIG$signal"
-    sh -c '. "$1/scripts/cleanup.sh"; . "$1/scripts/emulator.sh"; korvelin_emulate_arm64 "$2" && korvelin_wait sleep 600' \
-        emulated "$root" "${KORVELIN_ARM64_CACHE:-/var/cache/korvelin-arm64}" >"$dir/emulator.log" 2>&1 &
+    # What the script waits on outlives a SIGKILL of it, and is ended here.
+    sh -c '. "$1/scripts/cleanup.sh"; . "$1/scripts/emulator.sh"
+        korvelin_emulate_arm64 "$2" && { sleep 600 & echo $! >"$3"; wait $!; }' emulated "$root" \
+        "${KORVELIN_ARM64_CACHE:-/var/cache/korvelin-arm64}" "$dir/sleeper" >"$dir/emulator.log" 2>&1 &
     script=$!
     if check "$case_name: the emulator is registered" wait_until 30 registered "$script"; then
         kill "-$signal" "$script"
@@ -114,6 +116,7 @@ for signal in TERM KILL; do
         cat "$dir/emulator.log"
     fi
     wait "$script" 2>/dev/null
+    kill "$(cat "$dir/sleeper" 2>/dev/null)" 2>/dev/null
 done
 
 # The clipboard managers' table, stopped during its rounds under load.
