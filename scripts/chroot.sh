@@ -140,6 +140,9 @@ korvelin_start_display() {
 # in /work/korvelin (its files, its window, a digest and a copy by the keyboard alone), and
 # removes it again; false if it does not install or a check fails.
 korvelin_check_installed() {
+    # What a run that was stopped may have left: an install half done, or the package.
+    korvelin_in_system dpkg --configure -a >/dev/null 2>&1 || true
+    korvelin_in_system dpkg --purge korvelin >/dev/null 2>&1 || true
     if ! korvelin_in_system apt-get install -y -q --no-install-recommends "/work/$1" >/dev/null; then
         echo "FAILED: $1 does not install on $(korvelin_in_system sh -c '. /etc/os-release; echo "$PRETTY_NAME"')"
         return 1
