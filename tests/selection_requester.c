@@ -11,9 +11,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/select.h>
 #include <time.h>
 
@@ -50,12 +52,25 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const pid_t pid = (pid_t)atol(argv[1]);
-    Display* display = XOpenDisplay(NULL);
+    // A display that is busy with the exit of the program may refuse a new client for a moment
+    // on a loaded machine: the requester tries again for five seconds, and says so.
+    Display* display = NULL;
+    int tries = 0, refusal = 0;
+    while ((display = XOpenDisplay(NULL)) == NULL && ++tries < 50)
+    {
+        refusal = errno;
+        const struct timespec pause = {0, 100000000};
+        nanosleep(&pause, NULL);
+    }
     if (display == NULL)
     {
-        fprintf(stderr, "korvelin_selection_requester: cannot open the display %s\n", XDisplayName(NULL));
+        fprintf(stderr, "korvelin_selection_requester: cannot open the display %s (%s)\n", XDisplayName(NULL),
+                strerror(errno));
         return 2;
     }
+    if (tries > 0)
+        fprintf(stderr, "korvelin_selection_requester: the display %s took a client only at try %d (%s)\n",
+                XDisplayName(NULL), tries + 1, strerror(refusal));
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
