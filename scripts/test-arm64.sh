@@ -44,8 +44,11 @@ builder
 builder_root=$chroot_dir
 target
 target_root=$chroot_dir
+# Only a run that holds the systems cleans up in them: one that waits for them leaves the
+# other's programs and mounts alone.
+holding=""
 korvelin_on_exit 'korvelin_stop_marked
-    for dir in "$builder_root" "$target_root"; do
+    for dir in ${holding:+"$builder_root" "$target_root"}; do
         korvelin_stop_rooted_in "$dir"
         korvelin_unmount_below "$dir" || echo "test-arm64.sh: still mounted in $dir" >&2
     done
@@ -55,7 +58,8 @@ korvelin_on_exit 'korvelin_stop_marked
 # the run that is making it.
 mkdir -p "$cache"
 exec 9>>"$cache/.lock"
-flock 9
+korvelin_wait flock 9
+holding=yes
 # The arm64 programs run from here on: the makers' package scripts run some.
 korvelin_emulate_arm64 "$cache"
 builder
