@@ -1,8 +1,9 @@
 # The Debian systems that the suite is run in beside this machine's own: each made once with
 # debootstrap from the archive that this machine's apt sources name, with the packages it is
 # given, into a cache under a key of what it is made of; a later run reuses it and leaves it as
-# it found it. Sourced, after deps.sh and cleanup.sh, by test-debian13.sh and test-arm64.sh, which
-# run as root and take down what they mounted whatever ends them.
+# it found it. Sourced, after deps.sh and cleanup.sh and with root set to the repository's
+# folder, by test-debian13.sh and test-arm64.sh, which run as root and take down what they
+# mounted whatever ends them.
 #
 #   korvelin_system CACHE RELEASE ARCH PACKAGES [FOREIGN]
 #                               names the system (sets system, chroot_dir and its fields); FOREIGN
