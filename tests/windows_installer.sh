@@ -91,12 +91,12 @@ for case in en_US.UTF-8:English de_DE.UTF-8:German de_AT.UTF-8:German ar_EG.UTF-
     caption=$(sed -n '/^# \^SetupCaption/{n;p;q}' "$nlf/$language.nlf" | tr -d '\r' | sed "s/\$(^Name)/Korvelin $version/")
     LANG=$locale LC_ALL= LC_MESSAGES= LANGUAGE= wine "$installer" &
     shown=""
-    tries=0
-    while [ $tries -lt 300 ]; do
+    # On a busy machine with two cores Wine once took over 30 s to show it.
+    until_ns=$(($(date +%s%N) + 120000000000))
+    while [ "$(date +%s%N)" -lt $until_ns ]; do
         # The installer puts a space after its caption.
         shown=$(xdotool search --name Korvelin getwindowname %@ 2>/dev/null | head -n 1 | sed "s/ *$//")
         [ -n "$shown" ] && break
-        tries=$((tries + 1))
         sleep 0.1
     done
     echo "$locale: \"$shown\""
