@@ -34,7 +34,6 @@ count=${KORVELIN_TEST_JOBS:-$(($(nproc) + 1))}
 [ "$count" -le 8 ] || count=8
 KORVELIN_LANES="$build/lanes"
 export KORVELIN_LANES
-lanes_json=""
 makers=""
 lane=0
 while [ $lane -lt $count ]; do
@@ -53,10 +52,8 @@ while [ $lane -lt $count ]; do
         DISPLAY=":$(cat "$dir/display")" WINEPREFIX="$dir/wineprefix" unmanaged
     ) &
     makers="$makers $!"
-    lanes_json="$lanes_json${lanes_json:+, }{\"id\": \"$lane\", \"slots\": 1}"
     lane=$((lane + 1))
 done
 for maker in $makers; do wait "$maker"; done
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": [%s]}]}\n' "$lanes_json" >"$KORVELIN_LANES/lanes.json"
-korvelin_wait ctest --test-dir "$build" --output-on-failure --timeout 1800 -j "$count" \
-    --resource-spec-file "$KORVELIN_LANES/lanes.json"
+# Each test takes a free lane itself (tests/lane.sh); as many at once as there are lanes.
+korvelin_wait ctest --test-dir "$build" --output-on-failure --timeout 1800 -j "$count"
