@@ -84,6 +84,16 @@ done_with() {
     korvelin_unmount_below "$chroot_dir"
 }
 
+# package INSIDE OUT: builds the arm64 package of the sources in the build system's folder INSIDE
+# as a release builds it, and copies it into OUT.
+package() {
+    korvelin_in_system env ${SOURCE_DATE_EPOCH:+"SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"} TZ=UTC LC_ALL=C.UTF-8 sh -c '
+        umask 022 && cd "$1" && cmake --preset release-arm64 && cmake --build --preset release-arm64 -j "$(nproc)" &&
+        cd build/release-arm64 && cpack -G DEB -B "$1/build/release-arm64/package"' package "$1"
+    mkdir -p "$2"
+    cp "$chroot_dir$1"/build/release-arm64/package/korvelin_*_arm64.deb "$2/"
+}
+
 if [ "$mode" = --release ]; then
     source_dir=$(realpath "$2")
     out=$(realpath "$3")
@@ -92,10 +102,7 @@ if [ "$mode" = --release ]; then
     inside="/work/$(basename "$source_dir")"
     mkdir -p "$chroot_dir$inside"
     (cd "$source_dir" && tar -c --exclude=./build .) | tar -x -C "$chroot_dir$inside"
-    korvelin_in_system env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" TZ=UTC LC_ALL=C.UTF-8 sh -c '
-        umask 022 && cd "$1" && cmake --preset release-arm64 && cmake --build --preset release-arm64 -j "$(nproc)" &&
-        cd build/release-arm64 && cpack -G DEB -B "$1/build/release-arm64/package"' release "$inside"
-    cp "$chroot_dir$inside"/build/release-arm64/package/korvelin_*_arm64.deb "$out/"
+    package "$inside" "$out"
     done_with builder
     exit 0
 fi
@@ -135,11 +142,7 @@ korvelin_in_system sh -c 'cd /work/korvelin && ./scripts/test.sh --arm64' || sta
 # The package to install: the release's, or one built here as release.sh builds it.
 deb=${KORVELIN_ARM64_DEB:-$(ls "$root"/build/release-check/korvelin_*_arm64.deb 2>/dev/null | head -n 1)}
 if [ -z "$deb" ]; then
-    korvelin_in_system sh -c 'cd /work/korvelin && cmake --preset release-arm64 >/dev/null &&
-        cmake --build --preset release-arm64 -j "$(nproc)" >/dev/null &&
-        cd build/release-arm64 && cpack -G DEB -B /work/korvelin/build/release-arm64/package >/dev/null'
-    mkdir -p "$root/build/arm64"
-    cp "$chroot_dir"/work/korvelin/build/release-arm64/package/korvelin_*_arm64.deb "$root/build/arm64/"
+    package /work/korvelin "$root/build/arm64" >/dev/null
     deb=$(ls "$root"/build/arm64/korvelin_*_arm64.deb | head -n 1)
 fi
 done_with builder
