@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/WorkerSlot.h" // the identifiers of the events that a worker posts
+#include "worker/WorkerEvents.h"
 
 // Identifiers of the panel's controls and its timer.
 constexpr int ID_BROWSE = 1001;
