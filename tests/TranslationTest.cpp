@@ -497,6 +497,15 @@ TEST_F(TranslationTest, ANameIsShownInTheOrderOfItsCharacters)
          "a<U+200C>b<U+200D>c<U+2060>d<U+FEFF>e<U+00AD>f", true},
         {"ok\xef\xb8\x8f\xe3\x85\xa4\xe1\xa0\x8e\xf3\xa0\x81\x81", "ok<U+FE0F><U+3164><U+180E><U+E0041>", true},
         {"caf\xe9.bin", "caf\xef\xbf\xbd.bin", false}, // Latin-1, not UTF-8: U+FFFD as GTK shows it
+        // A combining mark with nothing before it to be drawn on, first in the name, and a name
+        // of marks alone; letters with their marks, composed or not, stay as they are.
+        {"\xcc\x81" "abc", "<U+0301>abc", true},
+        {"\xcc\x81\xcc\x88\xe2\x83\x9d", "<U+0301><U+0308><U+20DD>", true},
+        {"e\xcc\x81t\xc3\xa9-\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80",
+         "e\xcc\x81t\xc3\xa9-\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80", true},
+        // Characters drawn as blank space: the no-break space, the ideographic space, the blank
+        // Braille pattern, the object replacement character.
+        {"\xc2\xa0\xe3\x80\x80\xe2\xa0\x80\xef\xbf\xbc", "<U+00A0><U+3000><U+2800><U+FFFC>", true},
     };
     const wxString folder = wxString::FromUTF8(TempPath(""));
     const wxString mark(m_language == "ar" ? wchar_t(0x200F) : wchar_t(0x200E));

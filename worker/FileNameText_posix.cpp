@@ -10,3 +10,8 @@ wxString FileNameText(const wxString& path)
     g_free(shown);
     return text;
 }
+
+bool IsCombiningMark(wxUint32 character)
+{
+    return g_unichar_ismark(static_cast<gunichar>(character));
+}

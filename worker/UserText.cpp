@@ -2,6 +2,7 @@
 
 #include "worker/FileNameText.h"
 
+#include <wx/filename.h>
 #include <wx/wxcrt.h>
 
 #include <string>
@@ -49,6 +50,14 @@ bool ShowsNothingOfItself(wxUint32 v)
     return false;
 }
 
+// Characters that are drawn as blank space, so that a name of them looks empty: the no-break
+// space, the ideographic space, the blank Braille pattern and the object replacement character,
+// which stands for an object that a name cannot hold.
+bool LooksBlank(wxUint32 v)
+{
+    return v == 0x00A0 || v == 0x2800 || v == 0x3000 || v == 0xFFFC;
+}
+
 // Each character of the text as its code point and its own wide characters: where a wide
 // character is 16 bits (Windows), a surrogate pair is one character.
 std::vector<std::pair<wxUint32, std::wstring>> Characters(const wxString& text)
@@ -81,12 +90,20 @@ wxString ShownName(const wxString& path)
     const wxString name = FileNameText(path);
     wxString shown;
     shown.reserve(name.length());
+    // Whether the character shown last carries the marks that follow it: not the start of a
+    // name, a separator of folders, nor a code point shown in its place.
+    bool carries = false;
     for (const auto& [v, units] : Characters(name))
     {
-        if (ShowsNothingOfItself(v))
+        const bool mark = IsCombiningMark(v);
+        if (ShowsNothingOfItself(v) || LooksBlank(v) || (mark && !carries))
+        {
             shown += wxString::Format("<U+%04X>", static_cast<unsigned>(v));
-        else
-            shown += units;
+            carries = false;
+            continue;
+        }
+        shown += units;
+        carries = mark || !(v < 0x80 && wxFileName::IsPathSeparator(static_cast<wxChar>(v)));
     }
     return shown;
 }

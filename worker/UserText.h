@@ -6,8 +6,10 @@
 // character set of file names (on Linux each byte that is not valid UTF-8 shows as U+FFFD, as GTK
 // shows it), and each character that would not show itself, a control character or line break, a
 // format character (a zero-width space or joiner, a soft hyphen, a mark, embedding, override or
-// isolate of the writing direction) or another character that is drawn as nothing, shows as its
-// code point, "<U+202E>": the name reads in the order of its characters, so that
+// isolate of the writing direction) or another character that is drawn as nothing, a character
+// that is drawn as blank space (a no-break space), and a combining mark with no character before
+// it to be drawn on (first in a name or after a "/"), shows as its code point, "<U+202E>", while
+// letters with their marks stay as they are: the name reads in the order of its characters, so that
 // "invoice<U+202E>fdp.exe" is not taken for "invoiceexe.pdf", nor "report<U+200B>.pdf" for
 // "report.pdf".
 wxString ShownName(const wxString& path);
