@@ -51,7 +51,7 @@ korvelin_packages() {
         echo git dpkg-dev file zip unzip lintian diffoscope-minimal appstream desktop-file-utils
     fi
     if [ "$1" = test ]; then
-        echo mount e2fsprogs xvfb xauth x11-utils xclip \
+        echo mount e2fsprogs bindfs strace xvfb xauth x11-utils xclip \
             binutils-mingw-w64-x86-64 libxml2-utils desktop-file-utils appstream dpkg-dev file \
             python3-gi gir1.2-gtk-3.0 lintian locales $KORVELIN_FONTS \
             dbus-daemon at-spi2-core gir1.2-atspi-2.0 $KORVELIN_CLIPBOARD_MANAGERS $KORVELIN_COMPOSITORS

@@ -1,90 +1,26 @@
-// The worker against a real panel and the real event loop: which events it posts, in which
-// order, with which values, for files made on disk.
+// The worker's cases on every system: which events it posts, in which order, with which values,
+// for files made on disk. Each system's watch for writers has its cases in a file of its own
+// (WriterWatchTest_gtk.cpp, WriterWatchTest_msw.cpp).
 
-#include "tests/Fixture.h"
+#include "tests/WorkerTest.h"
 
-#include "app/MainFrame.h"
-#include "panel/Ids.h"
-#include "panel/SingleFilePanel.h"
-#include "worker/SequentialFile.h"
-#include "worker/SingleFileThread.h"
-#include "worker/TestProbe.h"
-#include "worker/UserText.h"
-#include "worker/WorkerFailure.h"
-
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/file.h>
-#include <wx/filedlg.h>
-#include <wx/gauge.h>
-#include <wx/textctrl.h>
-
-#ifdef __WXGTK__
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 #ifdef __WXMSW__
 #include <wx/log.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#include <winioctl.h>
-
-#include <cerrno>
-#include <cstdlib>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
-#include <thread>
+#include <limits>
 
 namespace
 {
-
-std::vector<int> Range(int first, int last)
-{
-    std::vector<int> values(static_cast<std::size_t>(last - first + 1));
-    std::iota(values.begin(), values.end(), first);
-    return values;
-}
-
-// What another program's write during the read is reported as: on Linux its lease break comes
-// first, so the writer is known ("was open for writing"); under Wine, which grants no oplock,
-// only the file's state tells ("changed").
-#ifdef __WXGTK__
-constexpr WorkerFailure kAWritersChange = WorkerFailure::OpenForWriting;
-constexpr const char* kAWritersChangeMessage = "was open for writing in another program while it was being read";
-#else
-constexpr WorkerFailure kAWritersChange = WorkerFailure::Changed;
-constexpr const char* kAWritersChangeMessage = "changed while it was being read";
-#endif
-
-class WorkerTest : public KorvelinTest
-{
-protected:
-    // Calculates the SHA-1 digest of a file of many pieces written a moment ago where nothing
-    // watches for writers: it is read twice, the second time once the file system's time step is
-    // over, and has its digest. The gauge rises once over both reads, a step per percent.
-    void ExpectReadTwiceWithItsDigest(const std::string& path)
-    {
-        const auto made = std::chrono::steady_clock::now();
-        const WorkerEventLog& log = Calculate(path, "SHA1");
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().value, 100);
-        EXPECT_EQ(log.events.back().text, ReferenceDigest("SHA1", path));
-        EXPECT_EQ(log.ProgressValues(), Range(0, 99)) << "the gauge went back, or skipped a percent";
-        EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
-    }
-};
 
 TEST_F(WorkerTest, PostsOneEventPerPercentAndTheDigestLast)
 {
@@ -253,45 +189,6 @@ TEST_F(WorkerTest, EveryFailureEndsWithExactlyOneFailureEvent)
 }
 
 #ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
-// When the file's contents were last read, to the file system's finest step.
-long long AccessTime(const std::string& path)
-{
-#ifdef __WXMSW__
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(wxString(path).wc_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return (static_cast<long long>(data.ftLastAccessTime.dwHighDateTime) << 32) | data.ftLastAccessTime.dwLowDateTime;
-#else
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return -1;
-    return static_cast<long long>(info.st_atim.tv_sec) * 1000000000LL + info.st_atim.tv_nsec;
-#endif
-}
-
-// Makes the file last written and last read that long ago.
-bool SetTimesAgo(const std::string& path, std::chrono::hours ago)
-{
-    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch() - ago)
-                                  .count();
-#ifdef __WXMSW__
-    const HANDLE file = ::CreateFileW(wxString(path).wc_str(), FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    // In 100 ns steps since 1601.
-    const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ULL) * 10000000ULL;
-    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    const bool set = ::SetFileTime(file, nullptr, &time, &time) != 0;
-    ::CloseHandle(file);
-    return set;
-#else
-    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-#endif
-}
-
 // Another program writes to the file while the worker is in the middle of it, as a download
 // that is filled in piece by piece or a disk image in use is written: what was read is neither
 // the old file nor the new one, so there is no digest, even where the length stays the same.
@@ -399,208 +296,6 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
 }
 #endif
 
-#if defined(KORVELIN_TEST_PROBES) && defined(__WXGTK__)
-// Starts the tests' other Linux program (file_writer.c) with the command on the path.
-pid_t StartFileWriter(const char* command, const std::string& path)
-{
-    const char* argv[] = {KORVELIN_FILE_WRITER, command, path.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, KORVELIN_FILE_WRITER, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-        return -1;
-    return pid;
-}
-
-// Its exit code once it has ended, within the time given, or -1.
-int FileWriterResult(pid_t pid, std::chrono::milliseconds timeout = 60s)
-{
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The file's state as the worker takes it: identity, length and times.
-FileState StateOf(const std::string& path)
-{
-    wxFile file(path);
-    FileState state;
-    unsigned long error = 0;
-    EXPECT_TRUE(file.IsOpened() && TakeFileState(file, state, error)) << path << ": " << error;
-    return state;
-}
-
-// Another program that has the file open for writing, or maps it for writing, when the read
-// begins or at any moment of it: what was read may be neither the old bytes nor the new ones, so
-// there is no digest, also where no write shows in the file's times (a store into a mapped page
-// that is dirty already changes none). The other program is never kept waiting: its open goes
-// through while the worker is held in the middle of the file.
-TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
-{
-    const struct
-    {
-        const char* command; // of file_writer.c
-        bool beforeTheRead;  // the other program is there before Calculate, or comes while the worker is held
-        WorkerFailure failure;
-        const char* message;
-        const char* what;
-    } cases[] = {
-        {"hold", true, WorkerFailure::OpenForWriting, "was open for writing in another program",
-         "it holds the file open for writing, writing nothing"},
-        {"map", true, WorkerFailure::OpenForWriting, "was open for writing in another program",
-         "it maps the file for writing, as a torrent client does, and stores into a dirty page"},
-        {"hold", false, WorkerFailure::OpenForWriting, "was open for writing in another program",
-         "it opens the file for writing in the middle of the read"},
-        {"store", false, WorkerFailure::OpenForWriting, "was open for writing in another program",
-         "it maps the file and stores into every page in the middle of the read"},
-    };
-    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
-    int index = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string path = MakeFile("written-" + std::to_string(++index), size);
-        SetPath(path);
-        ChooseAlgorithm("MD5");
-        pid_t writer = -1;
-        bool notKeptWaiting = false;
-        FileState beforeTheStore, afterTheStore;
-        WorkerEventLog log(Panel());
-        const auto run = [&] {
-            if (c.beforeTheRead)
-            {
-                writer = StartFileWriter(c.command, path);
-                ASSERT_NE(writer, -1);
-                ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".ready"); }, 20s));
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-                return;
-            }
-            SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
-            Click(Controls().calculate);
-            ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
-            writer = StartFileWriter(c.command, path);
-            ASSERT_NE(writer, -1);
-            // The system holds a writer's open until a lease on the file is given up, for up to
-            // 45 s: Korvelin gives it up at once, while its worker is still held.
-            if (std::string(c.command) == "hold")
-                notKeptWaiting = WaitFor([&] { return std::filesystem::exists(path + ".ready"); }, 10s);
-            else
-                notKeptWaiting = FileWriterResult(writer, 10s) == 0;
-            notKeptWaiting = notKeptWaiting && WorkerProbeHolding(ProbePoint::BeforeReadingABlock);
-            ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
-            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-        };
-        wxTEST_DIALOG(run(), ExpectMessage(c.message, "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel()).Containing());
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(c.failure));
-        for (const auto& e : log.events)
-            EXPECT_LT(e.value, 100) << "no digest of a file that another program may write to";
-        EXPECT_TRUE(Controls().result->IsEmpty());
-        if (!c.beforeTheRead)
-        {
-            EXPECT_TRUE(notKeptWaiting) << "the other program was kept waiting";
-        }
-        if (std::string(c.command) != "store")
-        {
-            beforeTheStore = StateOf(path);
-            std::ofstream(path + ".go").close();
-            EXPECT_EQ(FileWriterResult(writer), 0);
-            afterTheStore = StateOf(path);
-        }
-        if (std::string(c.command) == "map")
-        {
-            EXPECT_EQ(afterTheStore, beforeTheStore) << "the store into a dirty page did change the file's times";
-        }
-    }
-}
-
-// On a file system that keeps times to the second (ext4 with 128-byte inodes, FAT, many network
-// shares), and where nothing tells Korvelin of writers (coarse_times.sh runs the suite on such a
-// file system, without the right to lease a file that the user does not own), a write in the
-// same second as the file's last change leaves its times as they were. A file written a moment
-// ago is therefore read once more, after that second, and has a digest only where both reads
-// agree.
-class CoarseTimesTest : public WorkerTest
-{
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("KORVELIN_COARSE_TIMES") == nullptr)
-            GTEST_SKIP() << "needs a file system with coarse times (coarse_times.sh)";
-        WorkerTest::SetUp();
-    }
-
-    // A file of someone else's that this user may not lease: nothing tells of its writers.
-    std::string UnleasableFile(const std::string& name, long long size)
-    {
-        const std::string path = MakeFile(name, size);
-        EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << std::strerror(errno);
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        EXPECT_NE(fd, -1);
-        EXPECT_EQ(fcntl(fd, F_SETLEASE, F_RDLCK), -1) << "the test can lease the file: Korvelin could too";
-        EXPECT_EQ(errno, EACCES);
-        close(fd);
-        return path;
-    }
-};
-
-TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecondIsSeen)
-{
-    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
-    {
-        SCOPED_TRACE("nobody writes: the same digest twice");
-        const std::string path = UnleasableFile("settled", size);
-        ExpectReadTwiceWithItsDigest(path);
-    }
-    // Another program rewrites it at the same length while the worker is held after its first
-    // block, in the same second as the file was made: the times stay as they were. Tried again
-    // where the second turned meanwhile, at most a few times.
-    bool sameSecond = false;
-    for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt)
-    {
-        SCOPED_TRACE("rewritten in the same second, attempt " + std::to_string(attempt + 1));
-        // Just after a second begins.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
-        const std::string path = UnleasableFile("rewritten-" + std::to_string(attempt), size);
-        const FileState made = StateOf(path);
-        SetPath(path);
-        ChooseAlgorithm("SHA1");
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
-        WorkerEventLog log(Panel());
-        wxTEST_DIALOG(
-            {
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
-                {
-                    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-                    ASSERT_TRUE(file.is_open());
-                    const std::string other(static_cast<std::size_t>(size), 'K');
-                    file.write(other.data(), static_cast<std::streamsize>(other.size()));
-                }
-                sameSecond = StateOf(path) == made;
-                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-            },
-            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
-                .Containing());
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
-        EXPECT_TRUE(Controls().result->IsEmpty());
-    }
-    EXPECT_TRUE(sameSecond) << "every rewrite changed the file's times: the case did not test what times cannot see";
-}
-#endif
-
 TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 {
     const std::string path = MakeSparseFile("large", 1LL << 30);
@@ -622,6 +317,35 @@ TEST_F(WorkerTest, AStopRequestEndsTheWorkerWithinOnePieceAndItPostsNothingMore)
 }
 
 #ifdef KORVELIN_TEST_PROBES
+// A file of the largest length the system allows (sparse, on tmpfs: unwatched.sh): the gauge's
+// sums do not overflow, so that it stays at 0 % for as long as the first percent takes, with the
+// one event for it, and a stop ends the worker as it does for any file.
+TEST_F(WorkerTest, AFileOfTheLargestLengthPostsOneEventPerPercentAndStops)
+{
+    const std::string path = MakeFile("largest", 0);
+    std::error_code failed;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(std::numeric_limits<long long>::max()), failed);
+    if (failed)
+        GTEST_SKIP() << "this file system takes no file of " << std::numeric_limits<long long>::max()
+                     << " bytes: " << failed.message();
+    SetPath(path);
+    ChooseAlgorithm("MD5");
+    // A hold of no time after some hundreds of pieces tells that they have been hashed.
+    SetWorkerProbe(ProbePoint::BeforeHashingAPiece, 0, 1, 500);
+    WorkerEventLog log(Panel());
+    Click(Controls().calculate);
+    const bool hashing = WaitFor([] { return WorkerProbeReleases(ProbePoint::BeforeHashingAPiece) == 1; }, 60s);
+    wxTheApp->ProcessPendingEvents();
+    SetWorkerProbe(ProbePoint::BeforeHashingAPiece, 0, 0);
+    EXPECT_TRUE(hashing);
+    EXPECT_EQ(log.ProgressValues(), std::vector<int>{0});
+    EXPECT_EQ(log.events.size(), 1u) << "more events than percents";
+    Frame()->Close();
+    EXPECT_TRUE(WaitFor([this] { return FrameGone(); }, 5s));
+    EXPECT_FALSE(log.Finished());
+    std::filesystem::remove(path);
+}
+
 // The file is read while it is hashed: with the hash held at its first bytes, the reader goes on
 // until every buffer is full, and no further; once the first block is hashed, its buffer is read
 // into again. The digest is that of the file.
@@ -708,29 +432,6 @@ TEST_F(WorkerTest, AFailedReadIsReportedInTheSystemsOwnWords)
 #endif
 
 #ifdef __WXMSW__
-// Starts the other program of the tests (file_holder.cpp) with the arguments.
-HANDLE StartFileHolder(const std::wstring& arguments)
-{
-    std::wstring line = L"\"" + wxString(KORVELIN_FILE_HOLDER).ToStdWstring() + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    ::CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-// Waits for the program to end and returns its exit code, or -1.
-long FileHolderResult(HANDLE process)
-{
-    DWORD code = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(process, 60000) == WAIT_OBJECT_0)
-        ::GetExitCodeProcess(process, &code);
-    ::CloseHandle(process);
-    return static_cast<long>(code);
-}
-
 // A file that another program holds open without sharing it (a database, an open mailbox):
 // the toolkit's own line for a failed open, with the system's words for the sharing violation.
 TEST_F(WorkerTest, AFileThatAnotherProgramHoldsIsReportedInTheSystemsWords)
@@ -813,135 +514,6 @@ TEST_F(WorkerTest, ANameEndingInADotOrASpaceGetsTheSystemsReason)
         EXPECT_NE(text.find(wxString::Format("(error %d: ", ERROR_FILE_NOT_FOUND)), wxString::npos) << text;
         ::DeleteFileW(literal.c_str());
     }
-}
-
-#ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
-// Another program that has the file open for writing when the read begins, or that writes it
-// anew while the worker is held in the middle of it: no digest. Neither program is kept from
-// its work.
-TEST_F(WorkerTest, AFileThatAnotherProgramMayWriteToHasNoDigest)
-{
-    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
-    {
-        SCOPED_TRACE("it holds the file open for writing, writing nothing");
-        const std::string path = MakeFile("held-for-writing", size);
-        const HANDLE holder = StartFileHolder(L"write \"" + wxString(path).ToStdWstring() + L"\"");
-        ASSERT_NE(holder, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path + ".held"); }, 20s));
-        WorkerEventLog log(Panel());
-        SetPath(path);
-        wxTEST_DIALOG(
-            {
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-            },
-            ExpectMessage("was open for writing in another program", "Cannot calculate", wxOK | wxICON_EXCLAMATION,
-                          Panel())
-                .Containing());
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::OpenForWriting));
-        EXPECT_TRUE(Controls().result->IsEmpty());
-        std::ofstream(path + ".release").close();
-        EXPECT_EQ(FileHolderResult(holder), 0);
-    }
-    {
-        SCOPED_TRACE("it writes the file anew in the middle of the read");
-        const std::string path = MakeFile("rewritten", size);
-        SetPath(path);
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
-        WorkerEventLog log(Panel());
-        long result = -1;
-        wxTEST_DIALOG(
-            {
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
-                result = FileHolderResult(StartFileHolder(L"rewrite \"" + wxString(path).ToStdWstring() + L"\""));
-                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-            },
-            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
-                .Containing());
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-        EXPECT_EQ(result, 0) << "the other program could not write";
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
-        EXPECT_TRUE(Controls().result->IsEmpty());
-    }
-}
-#endif
-
-// Where the system grants no oplock (FAT, older servers, Wine), nothing tells Korvelin of a
-// writer that comes during the read but the file's times, which a write in the same 2 seconds
-// as the last one may leave as they were: a file written a moment ago is read twice, and has
-// its digest since both reads agree.
-TEST_F(WorkerTest, AFileWrittenAMomentAgoIsReadTwiceWhereNoOplockIsGranted)
-{
-    constexpr long long size = 3 * READ_BLOCK_SIZE + 5;
-    const std::string path = MakeFile("a-moment-ago", size);
-    {
-        const HANDLE file = ::CreateFileW(wxString(path).wc_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_OVERLAPPED, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        REQUEST_OPLOCK_INPUT_BUFFER input{REQUEST_OPLOCK_CURRENT_VERSION, sizeof input, OPLOCK_LEVEL_CACHE_READ,
-                                          REQUEST_OPLOCK_INPUT_FLAG_REQUEST};
-        REQUEST_OPLOCK_OUTPUT_BUFFER output{};
-        output.StructureVersion = REQUEST_OPLOCK_CURRENT_VERSION;
-        output.StructureLength = sizeof output;
-        const bool granted = !::DeviceIoControl(file, FSCTL_REQUEST_OPLOCK, &input, sizeof input, &output,
-                                                sizeof output, nullptr, &overlapped) &&
-                             ::GetLastError() == ERROR_IO_PENDING;
-        if (granted)
-        {
-            ::CancelIoEx(file, &overlapped);
-            DWORD transferred = 0;
-            ::GetOverlappedResult(file, &overlapped, &transferred, TRUE);
-        }
-        ::CloseHandle(overlapped.hEvent);
-        ::CloseHandle(file);
-        if (granted)
-            GTEST_SKIP() << "the system grants an oplock here: writers are watched, and the file is read once";
-    }
-    ExpectReadTwiceWithItsDigest(path);
-}
-
-// Korvelin never keeps another program from using the file it reads: one that opens it for
-// writing and renames it meanwhile can. A program had the file open for writing then, and the
-// rename moved its change time, so there is no digest; the read itself goes on under the new
-// name, with no error.
-TEST_F(WorkerTest, AnotherProgramCanRenameTheFileWhileItIsRead)
-{
-    const std::string path = MakeSparseFile("renamed", 1LL << 30, "Korvelin");
-    const std::string renamed = path + ".moved";
-    WaitUntilSettled();
-    SetPath(path);
-    WorkerEventLog log(Panel());
-    long result = -1;
-    bool tried = false, duringTheRead = false;
-    log.onEvent = [&](const WorkerEventLog::Record&) {
-        if (tried)
-            return;
-        tried = true;
-        result = FileHolderResult(StartFileHolder(L"rename \"" + wxString(path).ToStdWstring() + L"\" \"" +
-                                                  wxString(renamed).ToStdWstring() + L"\""));
-        duringTheRead = !log.Finished();
-    };
-    wxTEST_DIALOG(
-        {
-            Click(Controls().calculate);
-            ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-        },
-        ExpectMessage("while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel()).Containing());
-    EXPECT_EQ(result, 0) << "the other program could not rename the file while it was read";
-    EXPECT_TRUE(duringTheRead);
-    ASSERT_TRUE(std::filesystem::exists(renamed));
-    EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-    const auto failure = static_cast<WorkerFailure>(log.events.back().value);
-    EXPECT_TRUE(failure == WorkerFailure::Changed || failure == WorkerFailure::OpenForWriting)
-        << static_cast<int>(failure);
-    EXPECT_TRUE(TakeLoggedMessages().empty()) << "the read failed";
 }
 #endif
 

@@ -5,6 +5,10 @@
 //   file_holder write PATH       opens PATH for writing, sharing everything (as an editor or a
 //                                download may keep it), creates PATH.held, and keeps it open
 //                                without writing until PATH.release exists (at most a minute)
+//   file_holder map PATH         maps PATH for writing, as a download client may write it, closes
+//                                its handles (the view keeps the file), stores into the view,
+//                                creates PATH.held, and keeps the view until PATH.release exists
+//                                (at most a minute)
 //   file_holder rewrite PATH     opens PATH for writing, sharing everything, writes it anew at
 //                                its own length and closes it
 //   file_holder rename PATH NEW  opens PATH for writing, as a program that may append to it
@@ -40,6 +44,30 @@ int wmain(int argc, wchar_t** argv)
         for (int i = 0; i < 6000 && !Exists(path + L".release"); ++i)
             ::Sleep(10);
         ::CloseHandle(file);
+        return 0;
+    }
+    if (command == L"map")
+    {
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, everyone, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return static_cast<int>(::GetLastError());
+        const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        const DWORD mapError = ::GetLastError();
+        ::CloseHandle(file);
+        if (mapping == nullptr)
+            return static_cast<int>(mapError);
+        auto* bytes = static_cast<unsigned char*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+        const DWORD viewError = ::GetLastError();
+        ::CloseHandle(mapping);
+        if (bytes == nullptr)
+            return static_cast<int>(viewError);
+        bytes[0] ^= 0xFF;
+        ::CloseHandle(::CreateFileW((path + L".held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        for (int i = 0; i < 6000 && !Exists(path + L".release"); ++i)
+            ::Sleep(10);
+        ::UnmapViewOfFile(bytes);
         return 0;
     }
     if (command == L"rewrite")

@@ -64,8 +64,9 @@ private:
 BlockReader::BlockReader(wxFile& file, long long length, ReadBuffers& buffers)
     : m_file(file),
       m_length(length),
-      m_blocks(static_cast<std::size_t>((length + static_cast<long long>(READ_BLOCK_SIZE) - 1) /
-                                        static_cast<long long>(READ_BLOCK_SIZE))),
+      // Rounded up without adding to the length, which may be the largest a file can have.
+      m_blocks(static_cast<std::size_t>(length / static_cast<long long>(READ_BLOCK_SIZE) +
+                                        (length % static_cast<long long>(READ_BLOCK_SIZE) != 0 ? 1 : 0))),
       m_buffers(buffers)
 {
 }
@@ -112,21 +113,25 @@ bool BlockReader::ReadNext(bool waitForRoom)
 {
     std::size_t block = 0;
     {
+#ifdef KORVELIN_TEST_PROBES
         std::lock_guard<ReaderMutex> claiming(m_claiming);
+#endif
+        std::unique_lock<ReaderMutex> lock(m_lock);
+        if (waitForRoom)
+            m_changed.wait(lock, [this] { return NothingToClaim() || m_claimed - m_current < READ_AHEAD_BLOCKS; });
+        if (NothingToClaim() || m_claimed - m_current >= READ_AHEAD_BLOCKS)
         {
-            std::unique_lock<ReaderMutex> lock(m_lock);
+            // The thread ends: a cancel must no longer reach for it.
             if (waitForRoom)
-                m_changed.wait(lock, [this] { return NothingToClaim() || m_claimed - m_freed < READ_AHEAD_BLOCKS; });
-            if (NothingToClaim() || m_claimed - m_freed >= READ_AHEAD_BLOCKS)
-            {
-                // The thread ends: a cancel must no longer reach for it.
-                if (waitForRoom)
-                    --m_reading;
-                return false;
-            }
+                --m_reading;
+            return false;
         }
+#ifdef KORVELIN_TEST_PROBES
+        // Only the hash makes more room meanwhile, and no other reader claims.
+        lock.unlock();
         WorkerProbe(ProbePoint::BeforeReadingABlock);
-        std::lock_guard<ReaderMutex> lock(m_lock);
+        lock.lock();
+#endif
         block = m_claimed++;
         m_arrived[block % READ_AHEAD_BLOCKS] = 0;
         m_complete[block % READ_AHEAD_BLOCKS] = false;
@@ -205,7 +210,6 @@ void BlockReader::AdvancePastAGivenBlock()
     {
         m_given = 0;
         ++m_current;
-        ++m_freed;
         m_changed.notify_all();
     }
 }

@@ -112,9 +112,11 @@ private:
     std::unique_ptr<Thread> m_threads[READ_THREADS];
     std::size_t m_started = 0; // threads that run; written under m_lock
     bool m_waited = false;     // their end has been waited for
-    // Claims are made one at a time, each after the test build's hold before a read, so that a
-    // hold keeps every reader from beginning another block.
+#ifdef KORVELIN_TEST_PROBES
+    // The test build holds a reader before it claims a block: claims are made one at a time
+    // there, so that a hold keeps every reader from beginning another block.
     ReaderMutex m_claiming;
+#endif
 
     // Guarded by m_lock: block b is read into buffer b % READ_AHEAD_BLOCKS.
     ReaderMutex m_lock;
@@ -122,10 +124,9 @@ private:
     std::size_t m_arrived[READ_AHEAD_BLOCKS] = {}; // bytes of each buffer's block that the user may have
     bool m_complete[READ_AHEAD_BLOCKS] = {};       // its block is read whole
     std::size_t m_claimed = 0; // blocks claimed by a reader so far
-    std::size_t m_current = 0; // the block that the user is given pieces of
+    std::size_t m_current = 0; // the block that the user is given pieces of; those before it are given back
     std::size_t m_given = 0;   // bytes of it given to the user
     std::size_t m_piece = 0;   // of which the piece given last
-    std::size_t m_freed = 0;   // blocks given back whole
     std::size_t m_endsAt = static_cast<std::size_t>(-1); // the first block that failed or came short
     bool m_failed = false;     // that block failed rather than came short
     unsigned long m_error = 0; // its error code

@@ -64,6 +64,18 @@ long long FileTimeNow();
 // the same step as the one before it can leave the file's times as they were.
 extern const long long kFileTimeStep;
 
+// When the file's contents or attributes last changed, as its times tell.
+inline long long LastChange(const FileState& state)
+{
+    return state.written > state.changed ? state.written : state.changed;
+}
+// Whether a write at this moment could leave the file's times as they are: its last change is
+// within one time step of the file system of now (or later than now, by a clock that differs).
+inline bool ChangedAMomentAgo(const FileState& state, long long now)
+{
+    return LastChange(state) > now - kFileTimeStep && LastChange(state) < now + kFileTimeStep;
+}
+
 // Asks the system to end an open or a read that the thread is blocked in, where the system can
 // (a share whose server has gone). Called from another thread; harmless when the thread is not
 // opening or reading.

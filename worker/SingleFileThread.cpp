@@ -1,10 +1,12 @@
 #include "worker/SingleFileThread.h"
 
 #include "worker/Digest.h"
+#include "worker/PassCheck.h"
 #include "worker/SequentialFile.h"
 #include "worker/SystemTexts.h"
 #include "worker/TestProbe.h"
 #include "worker/ToolkitTexts.h"
+#include "worker/WorkerEvents.h"
 #include "worker/WriterWatch.h"
 
 #include <wx/event.h>
@@ -22,17 +24,19 @@ namespace
 const wxThread::ExitCode kSucceeded = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{0});
 const wxThread::ExitCode kFailed = reinterpret_cast<wxThread::ExitCode>(std::intptr_t{1});
 
-// When the file's contents or attributes last changed, as its times tell.
-long long LastChange(const FileState& state)
+// Lengths up to the largest a file may have, twice over for two reads, times a hundred.
+__extension__ typedef unsigned __int128 Wide;
+
+// The percent of the gauge that `done` of `total` bytes is.
+int PercentOf(unsigned long long done, unsigned long long total)
 {
-    return std::max(state.written, state.changed);
+    return static_cast<int>(static_cast<Wide>(done) * 100 / total);
 }
 
-// Whether a write at this moment could leave the file's times as they are: its last change is
-// within one time step of the file system of now (or later than now, by a clock that differs).
-bool ChangedAMomentAgo(const FileState& state, long long now)
+// The first byte of percent `percent` of `total` bytes.
+unsigned long long PercentStart(int percent, unsigned long long total)
 {
-    return LastChange(state) > now - kFileTimeStep && LastChange(state) < now + kFileTimeStep;
+    return static_cast<unsigned long long>((static_cast<Wide>(percent) * total + 99) / 100);
 }
 } // namespace
 
@@ -84,7 +88,6 @@ bool SingleFileThread::Hash()
     unsigned long error = 0;
     if (!OpenSequential(file, m_filePath, error))
         return FailWithSystemError(error, ToolkitTexts::CannotOpen(m_filePath));
-    // Declared after the file, so that the watch ends before the file is closed.
     WriterWatch watch;
     const WriterWatch::Start watching = watch.Begin(file);
     if (watching == WriterWatch::Start::WriterPresent)
@@ -97,46 +100,69 @@ bool SingleFileThread::Hash()
     const wxFileOffset fileLength = atOpen.length;
     if (fileLength == 0)
         return Fail(WorkerFailure::Empty);
-    // Where nothing watches for writers, a write in the same time step as the file's last change
-    // would not show in its times: such a file is read a second time once that step is over,
-    // when any write shows, and has a digest only if both reads agree. Only a file written a
-    // moment ago pays for this.
-    const bool readTwice = watching == WriterWatch::Start::Unwatched && ChangedAMomentAgo(atOpen, FileTimeNow());
-    const long long total = readTwice ? 2 * fileLength : fileLength;
+    // Where neither a watch nor the file's times would show every change, the file is read a
+    // second time, and has a digest only if both reads gave the same bytes: a change between
+    // the two reads of a byte shows, and both reads are then of the bytes as they were at the
+    // end of the first. A fast check of each read tells, not a second digest. A file written
+    // within the last time step is read again once that step is over, when any write shows in
+    // its times.
+    const long long now = FileTimeNow();
+    const bool watched = watching == WriterWatch::Start::Watching && watch.SeesEveryWriter();
+    const bool readTwice = !watched && !watch.TimesShowEveryChange(atOpen, now);
+    const unsigned long long total = static_cast<unsigned long long>(fileLength) * (readTwice ? 2U : 1U);
 
     // One set of buffers for every read.
     ReadBuffers buffers;
-    long long done = 0;
+    unsigned long long done = 0;
     Digest digest(m_hashType);
+    PassCheck check;
     m_stopped = TestDestroy();
-    if (m_stopped || !ReadOnce(file, buffers, watch, digest, fileLength, done, total))
+    if (m_stopped || !ReadOnce(file, buffers, watch, &digest, readTwice ? &check : nullptr, fileLength, done, total))
         return false;
     const std::string first = digest.Finish();
-    if (readTwice)
+    // On Windows a watch's break may be another program's lock rather than its write: the bytes
+    // tell, by a second read.
+    if (readTwice || m_checkAgain)
     {
         // Past the step after the last change as the file kept it at the open, and past the
         // tick by which the clock that file systems take their times from lags the system's.
-        if (!WaitUntil(LastChange(atOpen) + kFileTimeStep + kFileTimeStep / 50))
+        if (ChangedAMomentAgo(atOpen, now) && !WaitUntil(LastChange(atOpen) + kFileTimeStep + kFileTimeStep / 50))
             return false;
-        Digest again(m_hashType);
-        if (!ReadOnce(file, buffers, watch, again, fileLength, done, total))
-            return false;
-        if (again.Finish() != first)
-            return FailForAChange(watch);
+        watch.ForgetKeptBytes(file);
+        if (readTwice)
+        {
+            PassCheck again;
+            if (!ReadOnce(file, buffers, watch, nullptr, &again, fileLength, done, total))
+                return false;
+            if (again != check)
+                return FailForAChange(watch);
+        }
+        else
+        {
+            Digest again(m_hashType);
+            if (!ReadOnce(file, buffers, watch, &again, nullptr, fileLength, done, total))
+                return false;
+            if (again.Finish() != first)
+                return FailForAChange(watch);
+        }
     }
     FileState atEnd;
     if (!TakeFileState(file, atEnd, error))
         return FailWithSystemError(error, ToolkitTexts::CannotRead(file.fd()));
-    if (atEnd != atOpen || watch.WriterCame())
+    if (atEnd != atOpen || (kWatchBreakIsAWriter && watch.WriterCame()))
         return FailForAChange(watch);
+    if (watch.HeldForWritingNow(file))
+        return Fail(WorkerFailure::OpenForWriting);
+    // The lease goes with its descriptor: given up while the number is still this file's.
+    watch.End();
     file.Close();
 
     m_digest = wxString::FromAscii(first.c_str());
     return true;
 }
 
-bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest& digest,
-                                long long length, long long& done, long long total)
+bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest* digest,
+                                PassCheck* check, long long length, unsigned long long& done, unsigned long long total)
 {
     BlockReader reader(file, length, buffers);
     {
@@ -166,8 +192,12 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
             break;
         case BlockReader::Next::Piece:
             WorkerProbe(ProbePoint::BeforeHashingAPiece);
-            // No need to read on once another program may write.
-            going = !watch.WriterCame() ? HashPiece(data, size, digest, done, total) : FailForAChange(watch);
+            // No need to read on once another program may write; where the watch's break may be
+            // a lock, the bytes tell.
+            if (watch.WriterCame() && !kWatchBreakIsAWriter)
+                m_checkAgain = true;
+            going = !(kWatchBreakIsAWriter && watch.WriterCame()) ? HashPiece(data, size, digest, check, done, total)
+                                                                  : FailForAChange(watch);
             bytesRead += static_cast<long long>(size);
             reader.GiveBack();
             break;
@@ -180,24 +210,25 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
     return going;
 }
 
-bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Digest& digest, long long& done,
-                                 long long total)
+bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Digest* digest, PassCheck* check,
+                                 unsigned long long& done, unsigned long long total)
 {
     for (std::size_t offset = 0; offset < size; offset += READ_CHUNK_SIZE)
     {
         const auto n = std::min(size - offset, READ_CHUNK_SIZE);
-        digest.Update(data + offset, n);
-        done += static_cast<long long>(n);
-        if (done >= total)
-            break;
+        if (digest != nullptr)
+            digest->Update(data + offset, n);
+        if (check != nullptr)
+            check->Update(data + offset, n);
+        done += n;
         // At most one event per percent: the gauge sees the same values, the queue far fewer.
         // The next percent's first byte is worked out once per percent, not by a division per
         // piece, which would cost a noticeable part of a fast hash.
-        if (done >= m_nextPercentAt)
+        if (done >= m_nextPercentAt && done < total)
         {
-            const int percent = static_cast<int>(done * 100 / total);
+            const int percent = PercentOf(done, total);
             Post(m_eventId, percent, wxEmptyString);
-            m_nextPercentAt = ((percent + 1) * total + 99) / 100;
+            m_nextPercentAt = PercentStart(percent + 1, total);
         }
         // The toolkit's own test takes a lock, which costs as much again: the close's request is
         // seen after every piece, the toolkit's every few (a tenth of a millisecond).
@@ -213,9 +244,9 @@ bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Di
 
 bool SingleFileThread::FailForAChange(WriterWatch& watch)
 {
-    // A writer breaks the watch before its open or truncation goes on, so a change that the read
-    // or the file's state shows is known by then to be that writer's: the message does not
-    // depend on how far the writer has come.
+    // A writer breaks the watch before its open, truncation or write goes on, so a change that
+    // the read or the file's state shows is known by then to be that writer's: the message does
+    // not depend on how far the writer has come.
     return Fail(watch.WriterCame() ? WorkerFailure::OpenForWriting : WorkerFailure::Changed);
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 class Digest;
+class PassCheck;
 class WriterWatch;
 class wxEvtHandler;
 
@@ -48,14 +49,15 @@ protected:
 private:
     // Hashes the file; fills m_digest, or returns false with m_failure set or m_stopped true.
     bool Hash();
-    // Reads the file's first `length` bytes into the digest, through the
-    // buffers, adding to `done` of `total` bytes for the gauge; false when the read fails, comes
-    // short, meets a writer or is stopped.
-    bool ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest& digest, long long length,
-                  long long& done, long long total);
-    // Feeds what has been read to the digest in pieces of READ_CHUNK_SIZE, with the gauge;
-    // false when stopped.
-    bool HashPiece(const unsigned char* data, std::size_t size, Digest& digest, long long& done, long long total);
+    // Reads the file's first `length` bytes into the digest and the check, either of which may
+    // be left out, through the buffers, adding to `done` of `total` bytes for the gauge; false
+    // when the read fails, comes short, meets a writer or is stopped.
+    bool ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch& watch, Digest* digest, PassCheck* check,
+                  long long length, unsigned long long& done, unsigned long long total);
+    // Feeds what has been read to the digest and the check in pieces of READ_CHUNK_SIZE, with
+    // the gauge; false when stopped.
+    bool HashPiece(const unsigned char* data, std::size_t size, Digest* digest, PassCheck* check,
+                   unsigned long long& done, unsigned long long total);
     // Fails for a change of the file: that of a writer that the watch saw, or one it did not.
     bool FailForAChange(WriterWatch& watch);
     // Waits until the clock is past `time`; false when a stop came first.
@@ -71,7 +73,8 @@ private:
     wxEvtHandler* m_panel = nullptr;
     WorkerSlot& m_slot;
     int m_eventId = 0;
-    long long m_nextPercentAt = 0; // the first byte of the next percent of the gauge
+    unsigned long long m_nextPercentAt = 0; // the first byte of the next percent of the gauge
+    bool m_checkAgain = false; // the watch broke where that need not be a writer: read once more
     unsigned m_piecesUntested = 0; // pieces hashed since the toolkit's stop test
     std::atomic<bool> m_stopAsked{false}; // the close's request, ahead of the toolkit's
     wxString m_filePath;

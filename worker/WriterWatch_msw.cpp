@@ -1,9 +1,9 @@
-// Windows: a writer that has the file open now is found by opening it once more without sharing
-// writing, which fails with a sharing violation while one has it (that handle is closed again at
-// once, so a writer's open can fail only in that moment). A writer that comes later breaks a read
-// oplock, held on a handle of its own; a read oplock's break needs no acknowledgement, so the
-// writer goes on at once. Where the file system or the system grants no oplock (FAT, older
-// servers, Wine), only the file's own state tells of a later writer.
+// Windows: the probe opens the file once more without sharing writing, which fails with a sharing
+// violation while another handle may write to it or a mapping of it may be written; that handle
+// is closed again at once, so a writer's open can fail only in that moment. A read oplock's break
+// needs no acknowledgement, so the other program goes on at once. Where the file system or the
+// system grants no oplock (FAT, older servers, Wine), only the file's own state and the probe at
+// the end tell of a writer.
 
 #include "worker/WriterWatch.h"
 
@@ -20,6 +20,18 @@ HANDLE HandleOf(const wxFile& file)
     return reinterpret_cast<HANDLE>(_get_osfhandle(file.fd()));
 }
 
+// Whether another handle may write to the file, or a mapping of it may be written, now.
+bool WriterHoldsIt(const wxFile& file)
+{
+    const HANDLE probe = ::ReOpenFile(HandleOf(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+    if (probe != INVALID_HANDLE_VALUE)
+    {
+        ::CloseHandle(probe);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 struct OplockRequest
 {
     OVERLAPPED overlapped = {};
@@ -31,7 +43,7 @@ struct OplockRequest
 WriterWatch::Start WriterWatch::Begin(const wxFile& file)
 {
     const HANDLE reading = HandleOf(file);
-    // The oplock first: a writer that opens the file after the probe then breaks it.
+    // The oplock first: a writer that writes after the probe then breaks it.
     const HANDLE oplock = ::ReOpenFile(reading, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        FILE_FLAG_OVERLAPPED);
     const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -53,9 +65,9 @@ WriterWatch::Start WriterWatch::Begin(const wxFile& file)
     }
     if (held)
     {
-        m_oplock = oplock;
-        m_event = event;
-        m_request = request;
+        m_port.oplock = oplock;
+        m_port.event = event;
+        m_port.request = request;
     }
     else
     {
@@ -66,27 +78,19 @@ WriterWatch::Start WriterWatch::Begin(const wxFile& file)
         delete request;
     }
 
-    const HANDLE probe = ::ReOpenFile(reading, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
-    if (probe == INVALID_HANDLE_VALUE)
+    if (WriterHoldsIt(file))
     {
-        if (::GetLastError() == ERROR_SHARING_VIOLATION)
-        {
-            End();
-            return Start::WriterPresent;
-        }
-    }
-    else
-    {
-        ::CloseHandle(probe);
+        End();
+        return Start::WriterPresent;
     }
     return held ? Start::Watching : Start::Unwatched;
 }
 
 bool WriterWatch::WriterCame()
 {
-    if (m_request == nullptr)
+    if (m_port.request == nullptr)
         return m_broken;
-    if (::WaitForSingleObject(static_cast<HANDLE>(m_event), 0) == WAIT_OBJECT_0)
+    if (::WaitForSingleObject(static_cast<HANDLE>(m_port.event), 0) == WAIT_OBJECT_0)
     {
         m_broken = true;
         End();
@@ -94,20 +98,43 @@ bool WriterWatch::WriterCame()
     return m_broken;
 }
 
+bool WriterWatch::SeesEveryWriter() const
+{
+    // With the probe at the end: a writer through a mapped view that has let the file go again
+    // before the read ends is seen by neither, and such a store need not move the file's times.
+    return m_port.request != nullptr;
+}
+
+bool WriterWatch::TimesShowEveryChange(const FileState& atOpen, long long now) const
+{
+    return !ChangedAMomentAgo(atOpen, now);
+}
+
+void WriterWatch::ForgetKeptBytes(const wxFile&) const
+{
+    // Windows keeps a share's bytes only while its server lets it (an oplock or a lease of its
+    // own), which a writer elsewhere breaks.
+}
+
+bool WriterWatch::HeldForWritingNow(const wxFile& file) const
+{
+    return WriterHoldsIt(file);
+}
+
 void WriterWatch::End()
 {
-    if (m_request == nullptr)
+    if (m_port.request == nullptr)
         return;
-    auto* request = static_cast<OplockRequest*>(m_request);
-    const auto oplock = static_cast<HANDLE>(m_oplock);
+    auto* request = static_cast<OplockRequest*>(m_port.request);
+    const auto oplock = static_cast<HANDLE>(m_port.oplock);
     // Closing the handle gives the oplock up; the request must be over before its buffers go.
     ::CancelIoEx(oplock, &request->overlapped);
     DWORD transferred = 0;
     ::GetOverlappedResult(oplock, &request->overlapped, &transferred, TRUE);
     ::CloseHandle(oplock);
-    ::CloseHandle(static_cast<HANDLE>(m_event));
+    ::CloseHandle(static_cast<HANDLE>(m_port.event));
     delete request;
-    m_request = m_oplock = m_event = nullptr;
+    m_port = WriterWatchPort{};
 }
 
 WriterWatch::~WriterWatch()
