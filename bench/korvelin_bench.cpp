@@ -11,7 +11,13 @@
 // longest stall of the main thread's event loop while hashing, the wait for the digest of a
 // 1 MiB file, and how long closing the window during a calculation takes. With --startup, only how long the program
 // takes to start in the language of LANG. Needs a display (scripts/bench.sh provides one).
+// With --unleased, last, what the check for writers costs where no lease is granted: in each
+// folder named, Korvelin on a file of its own user's (leased) and on the same bytes in a file of
+// another user's (not leased), side by side, cached and, on a disk, cold. With --make, only
+// writes the benchmark's file of that size there, for such folders.
 //   korvelin_bench [--dir FOLDER] [--runs N] [--size MIB] [--media cached,disk,2000,500,100]
+//                  [--unleased NAME=FOLDER[:cold],...]
+//   korvelin_bench --make PATH MIB
 // A medium is "cached" or "disk" (the machine's disk, the file in or out of the page cache) or
 // a model disk of so many MB/s (cold; Linux only, as is every cold medium).
 
@@ -122,13 +128,69 @@ void MeasureMedium(const Medium& medium, const std::vector<unsigned char>& bytes
             jobs[(i + j) % jobs.size()]();
 }
 
-std::vector<std::string> Split(const std::string& text)
+std::vector<std::string> Split(const std::string& text, char separator = ',')
 {
     std::vector<std::string> parts;
     std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ',');)
+    for (std::string part; std::getline(in, part, separator);)
         parts.push_back(part);
     return parts;
+}
+
+// Where no lease is granted, on each of the folders (NAME=FOLDER, ":cold" where it is a disk's):
+// Korvelin on the folder's file "own", which it may lease, and on "others", another user's with
+// the same bytes, interleaved, starting one further along each round.
+void MeasureUnleased(const std::string& folders, int runs)
+{
+    std::printf("\nWhere no lease is granted (the file \"others\" another user's, \"own\" Korvelin's own user's), "
+                "%d interleaved runs, medians (fastest-slowest):\n",
+                runs);
+    std::printf("| file system | reads | algorithm | own file, s | another user's, s | another user's / own |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const std::string& entry : Split(folders))
+    {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = entry.substr(0, equals);
+        std::vector<std::string> parts = Split(entry.substr(equals + 1), ':');
+        const bool disk = parts.size() > 1 && parts[1] == "cold";
+        const std::string own = parts[0] + "/own", others = parts[0] + "/others";
+        for (const bool cold : {false, true})
+        {
+            if (cold && !disk)
+                continue;
+            for (const char* algorithm : kAlgorithms)
+            {
+                Figures ownFigures, othersFigures;
+                std::string ownDigest, othersDigest;
+                for (int i = 0; i < runs; ++i)
+                {
+                    for (int j = 0; j < 2; ++j)
+                    {
+                        if ((i + j) % 2 == 0)
+                        {
+                            const Run run = RunInWindow(own, algorithm, cold);
+                            ownDigest = run.digest;
+                            ownFigures.Add(run);
+                        }
+                        else
+                        {
+                            const Run run = RunInWindow(others, algorithm, cold);
+                            othersDigest = run.digest;
+                            othersFigures.Add(run);
+                        }
+                    }
+                }
+                std::printf("| %s | %s | %s | %.3f (%.3f-%.3f) | %.3f (%.3f-%.3f) | %.3f |%s\n", name.c_str(),
+                            cold ? "cold" : "cached", algorithm, ownFigures.Median(), ownFigures.Fastest(),
+                            ownFigures.Slowest(), othersFigures.Median(), othersFigures.Fastest(),
+                            othersFigures.Slowest(), othersFigures.Median() / ownFigures.Median(),
+                            ownDigest == othersDigest && !ownDigest.empty() ? "" : "  MISMATCH of the digests");
+                std::fflush(stdout);
+            }
+        }
+    }
 }
 } // namespace
 
@@ -136,10 +198,16 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--startup")
         return MeasureStartUp(argv);
+    if (argc == 4 && std::string(argv[1]) == "--make")
+    {
+        MakeRandomFile(argv[2], std::atoll(argv[3]) << 20);
+        return 0;
+    }
     std::string dir = std::filesystem::temp_directory_path().generic_string();
     int runs = 7;
     long long size = 2LL << 30;
     std::string media = "cached,disk,2000,500,100";
+    std::string unleased;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
@@ -151,6 +219,8 @@ int main(int argc, char** argv)
             size = std::max(1LL, std::atoll(argv[i + 1])) << 20;
         else if (option == "--media")
             media = argv[i + 1];
+        else if (option == "--unleased")
+            unleased = argv[i + 1];
     }
 
     wxApp::SetInstance(new BenchApp);
@@ -232,6 +302,8 @@ int main(int argc, char** argv)
                     Check("the peer", run, a.reference);
             }
         PrintMediaTable(figures, runs);
+        if (!unleased.empty())
+            MeasureUnleased(unleased, runs);
 
         std::remove(file.c_str());
         std::remove(sparse.c_str());

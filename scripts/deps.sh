@@ -14,7 +14,7 @@ korvelin_packages() {
         return
     fi
     if [ "$1" = bench ]; then
-        echo fuse3 libfuse3-dev coreutils
+        echo fuse3 libfuse3-dev coreutils e2fsprogs mount util-linux
         return
     fi
     if [ "$1" = debian13 ]; then
