@@ -88,6 +88,7 @@ bool SingleFileThread::Hash()
     unsigned long error = 0;
     if (!OpenSequential(file, m_filePath, error))
         return FailWithSystemError(error, ToolkitTexts::CannotOpen(m_filePath));
+    // Declared after the file, so that the watch ends before the file is closed.
     WriterWatch watch;
     const WriterWatch::Start watching = watch.Begin(file);
     if (watching == WriterWatch::Start::WriterPresent)
@@ -122,6 +123,7 @@ bool SingleFileThread::Hash()
     const std::string first = digest.Finish();
     // On Windows a watch's break may be another program's lock rather than its write: the bytes
     // tell, by a second read.
+    m_checkAgain = m_checkAgain || (!kWatchBreakIsAWriter && watch.WriterCame());
     if (readTwice || m_checkAgain)
     {
         // Past the step after the last change as the file kept it at the open, and past the
@@ -194,7 +196,7 @@ bool SingleFileThread::ReadOnce(wxFile& file, ReadBuffers& buffers, WriterWatch&
             WorkerProbe(ProbePoint::BeforeHashingAPiece);
             // No need to read on once another program may write; where the watch's break may be
             // a lock, the bytes tell.
-            if (watch.WriterCame() && !kWatchBreakIsAWriter)
+            if (!kWatchBreakIsAWriter && watch.WriterCame())
                 m_checkAgain = true;
             going = !(kWatchBreakIsAWriter && watch.WriterCame()) ? HashPiece(data, size, digest, check, done, total)
                                                                   : FailForAChange(watch);
@@ -244,9 +246,10 @@ bool SingleFileThread::HashPiece(const unsigned char* data, std::size_t size, Di
 
 bool SingleFileThread::FailForAChange(WriterWatch& watch)
 {
-    // A writer breaks the watch before its open, truncation or write goes on, so a change that
+    // On Linux a writer breaks the watch before its open or truncation goes on, so a change that
     // the read or the file's state shows is known by then to be that writer's: the message does
-    // not depend on how far the writer has come.
+    // not depend on how far the writer has come. On Windows a break that the second read finds
+    // bytes changed after was a write, through a handle open for writing.
     return Fail(watch.WriterCame() ? WorkerFailure::OpenForWriting : WorkerFailure::Changed);
 }
 
