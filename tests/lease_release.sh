@@ -7,6 +7,9 @@ set -u
 . "$(dirname "$0")/../scripts/cleanup.sh"
 dir=$(mktemp -d)
 korvelin_on_exit 'korvelin_remove_tree "$dir"'
+# LeakSanitizer cannot run under a tracer: the other runs of the sanitizer build check for leaks.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 korvelin_wait strace -f -qq -e trace=fcntl,close -o "$dir/trace" \
     "$1" --gtest_filter='WorkerTest.PostsOneEventPerPercentAndTheDigestLast:WorkerTest.EveryFailureEndsWithExactlyOneFailureEvent' ||
     exit 1
