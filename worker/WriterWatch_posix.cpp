@@ -52,7 +52,8 @@ bool HandleLeaseBreaks()
 // How the file systems that the system names by a number of their own are reached by writers.
 enum class Reach
 {
-    DiskHere,   // a disk's file system: writers go through this system, which writes dirty pages back
+    DiskHere,   // a disk's file system: writers go through this system, which writes dirty pages
+                // back, and a store through a mapping into a clean page moves the file's times
     MemoryHere, // writers go through this system, whose pages are never written back
     Elsewhere   // writers may pass this system by (FUSE over a store, network), or nothing is known
 };
@@ -79,7 +80,6 @@ Reach ReachOf(int fd)
     case UDF_SUPER_MAGIC:
     case NILFS_SUPER_MAGIC:
     case 0xCA451A4EUL: // bcachefs
-    case 0x2FC12FC1UL: // ZFS
     // Read-only file systems: nothing writes to their files.
     case SQUASHFS_MAGIC:
     case ISOFS_SUPER_MAGIC:
