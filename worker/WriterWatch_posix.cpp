@@ -58,13 +58,10 @@ enum class Reach
     Elsewhere   // writers may pass this system by (FUSE over a store, network), or nothing is known
 };
 
-Reach ReachOf(int fd)
+// Of the file system of `type` (fstatfs) that holds the file of `file`.
+Reach ReachOf(unsigned long type, const struct stat& file)
 {
-    struct statfs info;
-    struct stat file;
-    if (fstatfs(fd, &info) != 0 || fstat(fd, &file) != 0)
-        return Reach::Elsewhere;
-    switch (static_cast<unsigned long>(info.f_type))
+    switch (type)
     {
     case EXT4_SUPER_MAGIC: // ext2 and ext3 too
     case XFS_SUPER_MAGIC:
@@ -102,12 +99,8 @@ Reach ReachOf(int fd)
 
 // NFS 4 and SMB grant a lease only while the server has given this client a delegation or an
 // oplock, and refuse it as they refuse one for a writer: there the refusal says nothing of writers.
-bool RefusesLeasesForItsOwnReasons(int fd)
+bool RefusesLeasesForItsOwnReasons(unsigned long type)
 {
-    struct statfs info;
-    if (fstatfs(fd, &info) != 0)
-        return true;
-    const auto type = static_cast<unsigned long>(info.f_type);
     return type == NFS_SUPER_MAGIC || type == SMB_SUPER_MAGIC || type == 0xFF534D42UL /* CIFS */ ||
            type == 0xFE534D42UL /* SMB 2 and later */;
 }
@@ -138,7 +131,12 @@ long long WritebackWithin()
 WriterWatch::Start WriterWatch::Begin(const wxFile& file)
 {
     const int fd = file.fd();
-    const Reach reach = ReachOf(fd);
+    struct statfs volume;
+    struct stat info;
+    const bool known = fstatfs(fd, &volume) == 0 && fstat(fd, &info) == 0;
+    // Neither a lease's refusal nor the times are taken to tell anything where this is not known.
+    const auto type = known ? static_cast<unsigned long>(volume.f_type) : 0UL;
+    const Reach reach = known ? ReachOf(type, info) : Reach::Elsewhere;
     m_port.localWriters = reach != Reach::Elsewhere;
     m_port.writtenBack = reach == Reach::DiskHere;
     if (!HandleLeaseBreaks() || fcntl(fd, F_SETSIG, LeaseSignal()) != 0 || fcntl(fd, F_SETOWN, getpid()) != 0)
@@ -150,7 +148,7 @@ WriterWatch::Start WriterWatch::Begin(const wxFile& file)
     }
     // EAGAIN: the file is open for writing, or mapped for writing, somewhere. EACCES: the user
     // does not own the file; EINVAL: the file system has no leases.
-    return errno == EAGAIN && !RefusesLeasesForItsOwnReasons(fd) ? Start::WriterPresent : Start::Unwatched;
+    return errno == EAGAIN && known && !RefusesLeasesForItsOwnReasons(type) ? Start::WriterPresent : Start::Unwatched;
 }
 
 bool WriterWatch::WriterCame()
