@@ -230,12 +230,7 @@ TEST_F(WorkerTest, AFileThatIsWrittenWhileItIsReadHasNoDigest)
             ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
             if (c.other == Other::Rewrites)
             {
-                std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-                ASSERT_TRUE(file.is_open());
-                const std::string other(static_cast<std::size_t>(size), 'K');
-                file.write(other.data(), static_cast<std::streamsize>(other.size()));
-                file.close();
-                ASSERT_FALSE(file.fail());
+                RewriteWhole(path, size);
             }
             else if (c.other == Other::Reads)
             {

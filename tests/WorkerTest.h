@@ -30,8 +30,10 @@
 #endif
 
 #include <chrono>
+#include <fstream>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -93,6 +95,25 @@ inline bool SetTimesAgo(const std::string& path, std::chrono::hours ago)
 #endif
 }
 
+// Writes the file anew at its own length, as another program that saves it does.
+inline void RewriteWhole(const std::string& path, long long size)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open()) << path;
+    const std::string other(static_cast<std::size_t>(size), 'K');
+    file.write(other.data(), static_cast<std::streamsize>(other.size()));
+    file.close();
+    ASSERT_FALSE(file.fail());
+}
+
+// Waits until just after the system's clock begins a new second, so that what follows falls in
+// the same second of a file system's times as far as it can.
+inline void SleepUntilASecondBegins()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
+}
+
 class WorkerTest : public KorvelinTest
 {
 protected:
@@ -109,6 +130,37 @@ protected:
         EXPECT_EQ(log.ProgressValues(), Range(0, 99)) << "the gauge went back, or skipped a percent";
         EXPECT_GE(std::chrono::steady_clock::now() - made, 1s) << "read again before the time step was over";
     }
+
+#ifdef KORVELIN_TEST_PROBES
+    // Calculates the SHA-1 digest while another program changes the file, with the worker held
+    // before its second block; the other program is `write`. The change must be reported, and
+    // no digest shown.
+    template <typename Write>
+    void ExpectTheChangeSeen(const std::string& path, Write write)
+    {
+        SetPath(path);
+        ChooseAlgorithm("SHA1");
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
+        WorkerEventLog log(Panel());
+        wxTEST_DIALOG(
+            {
+                Click(Controls().calculate);
+                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
+                write();
+                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
+                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
+            },
+            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
+                .Containing());
+        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
+        ASSERT_TRUE(log.Finished());
+        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
+        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
+        for (const auto& e : log.events)
+            EXPECT_LT(e.value, 100) << "no digest of bytes that changed as they were read";
+        EXPECT_TRUE(Controls().result->IsEmpty());
+    }
+#endif
 };
 
 #ifdef __WXMSW__

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #ifdef KORVELIN_TEST_PROBES // holds workers at chosen points
 namespace
@@ -63,17 +62,6 @@ std::string AnotherUsers(const std::string& path)
     EXPECT_EQ(errno, EACCES);
     close(fd);
     return path;
-}
-
-// Writes the file anew at its own length, as another program that saves it does.
-void RewriteWhole(const std::string& path, long long size)
-{
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(file.is_open()) << path;
-    const std::string other(static_cast<std::size_t>(size), 'K');
-    file.write(other.data(), static_cast<std::streamsize>(other.size()));
-    file.close();
-    ASSERT_FALSE(file.fail());
 }
 
 // Another program that has the file open for writing, or maps it for writing, when the read
@@ -197,31 +185,13 @@ TEST_F(CoarseTimesTest, AFileWrittenAMomentAgoIsReadTwiceAndAWriteInTheSameSecon
     for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt)
     {
         SCOPED_TRACE("rewritten in the same second, attempt " + std::to_string(attempt + 1));
-        // Just after a second begins.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
+        SleepUntilASecondBegins();
         const std::string path = UnleasableFile("rewritten-" + std::to_string(attempt), size);
         const FileState made = StateOf(path);
-        SetPath(path);
-        ChooseAlgorithm("SHA1");
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
-        WorkerEventLog log(Panel());
-        wxTEST_DIALOG(
-            {
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
-                RewriteWhole(path, size);
-                sameSecond = StateOf(path) == made;
-                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-            },
-            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
-                .Containing());
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
-        EXPECT_TRUE(Controls().result->IsEmpty());
+        ExpectTheChangeSeen(path, [&] {
+            RewriteWhole(path, size);
+            sameSecond = StateOf(path) == made;
+        });
     }
     EXPECT_TRUE(sameSecond) << "every rewrite changed the file's times: the case did not test what times cannot see";
 }
@@ -263,34 +233,6 @@ protected:
     {
         const std::string mount = std::filesystem::temp_directory_path().string();
         return std::getenv("KORVELIN_STORE") + path.substr(mount.size());
-    }
-
-    // Calculates while another program changes the file, with the worker held after its first
-    // block; the other program is `write`. The change must be reported.
-    template <typename Write>
-    void ExpectTheChangeSeen(const std::string& path, Write write)
-    {
-        SetPath(path);
-        ChooseAlgorithm("SHA1");
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 30000, 1, 1);
-        WorkerEventLog log(Panel());
-        wxTEST_DIALOG(
-            {
-                Click(Controls().calculate);
-                ASSERT_TRUE(WaitFor([] { return WorkerProbeHolding(ProbePoint::BeforeReadingABlock); }, 20s));
-                write();
-                ReleaseWorkerProbe(ProbePoint::BeforeReadingABlock);
-                ASSERT_TRUE(WaitFor([&] { return log.Finished(); }, 60s));
-            },
-            ExpectMessage("changed while it was being read", "Cannot calculate", wxOK | wxICON_EXCLAMATION, Panel())
-                .Containing());
-        SetWorkerProbe(ProbePoint::BeforeReadingABlock, 0, 0);
-        ASSERT_TRUE(log.Finished());
-        EXPECT_EQ(log.events.back().id, ID_WORKER_FAILED);
-        EXPECT_EQ(log.events.back().value, static_cast<int>(WorkerFailure::Changed));
-        for (const auto& e : log.events)
-            EXPECT_LT(e.value, 100) << "no digest of bytes that changed as they were read";
-        EXPECT_TRUE(Controls().result->IsEmpty());
     }
 
     std::string m_kind;
@@ -362,8 +304,7 @@ TEST_F(UnwatchedTest, ARewriteOfAFuseMountsStoreIsSeen)
     for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt)
     {
         SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 20ms);
+        SleepUntilASecondBegins();
         const std::string path = CaseFile("rewritten-" + std::to_string(attempt), size);
         const FileState made = StateOf(path);
         ExpectTheChangeSeen(path, [&] {

@@ -25,6 +25,15 @@ bool Exists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// Creates PATH.held and waits until PATH.release exists, at most a minute.
+void HoldUntilReleased(const std::wstring& path)
+{
+    ::CloseHandle(::CreateFileW((path + L".held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    for (int i = 0; i < 6000 && !Exists(path + L".release"); ++i)
+        ::Sleep(10);
+}
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -39,10 +48,7 @@ int wmain(int argc, wchar_t** argv)
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return static_cast<int>(::GetLastError());
-        ::CloseHandle(::CreateFileW((path + L".held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        for (int i = 0; i < 6000 && !Exists(path + L".release"); ++i)
-            ::Sleep(10);
+        HoldUntilReleased(path);
         ::CloseHandle(file);
         return 0;
     }
@@ -63,10 +69,7 @@ int wmain(int argc, wchar_t** argv)
         if (bytes == nullptr)
             return static_cast<int>(viewError);
         bytes[0] ^= 0xFF;
-        ::CloseHandle(::CreateFileW((path + L".held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        for (int i = 0; i < 6000 && !Exists(path + L".release"); ++i)
-            ::Sleep(10);
+        HoldUntilReleased(path);
         ::UnmapViewOfFile(bytes);
         return 0;
     }
